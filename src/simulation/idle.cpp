@@ -1,0 +1,8 @@
+#include <GL/glut.h>
+
+#include "simulation/time_step.h"
+
+void idle() {
+  stepSimulation();
+  glutPostRedisplay();
+}

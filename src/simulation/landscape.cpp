@@ -1,0 +1,71 @@
+#include "simulation/landscape.h"
+
+#include <cmath>
+
+#include "frame/state.h"
+#include "simulation/random_source.h"
+
+namespace {
+
+// exp(-r * r) is exactly 0.0 in double once r * r passes about 745.13, that is for |r| above
+// about 27.3; beyond this distance a well adds nothing to either sum.
+constexpr double reachOfOneWell = 27.5;
+
+// Narrows [first, last) to the loop indices whose well can be within reach of x. A skipped
+// well's term and slope are exact zeros, and adding a zero never changes either sum (neither
+// sum can be -0.0), so the result is the full sum to the last bit.
+void narrowToWellsInReach(double x, int32_t& first, int32_t& last) {
+  const double reach = reachOfOneWell + wellOffsetBound;
+  // Without finite inputs the zeros are not exact (0 * inf); keep the full sum.
+  if (!std::isfinite(x) || !std::isfinite(reach) || !std::isfinite(wellDepth) || !(wellSpacing > 0.0) ||
+      !std::isfinite(wellSpacing)) {
+    return;
+  }
+  // Well i is centred where i * wellSpacing + x + offset = 0; one index of margin on each
+  // side covers the rounding of these bounds.
+  const double lowest = std::floor((-x - reach) / wellSpacing) - 1.0;
+  const double highest = std::ceil((-x + reach) / wellSpacing) + 1.0;
+  if (lowest > first) first = lowest < last ? static_cast<int32_t>(lowest) : last;
+  if (highest + 1.0 < last) last = highest + 1.0 > first ? static_cast<int32_t>(highest + 1.0) : first;
+}
+
+}  // namespace
+
+void evaluatePotential(double x) {
+  potentialSum = 0.0;
+  gradientSum = 0.0;
+  int32_t first = (-wellCount) / 2;
+  int32_t last = wellCount / 2;
+  narrowToWellsInReach(x, first, last);
+  for (int32_t i = first; i < last; i++) {
+    // The well distance in two roundings, spacing term first, then the offset.
+    const double t = i * wellSpacing + x;
+    const double r = t + wellOffsets[wellCount / 2 + i];
+    // The library power function, not r * r: the two differ in the last bit.
+    const double term = std::exp(-std::pow(r, 2.0)) * (-wellDepth);
+    potentialSum = potentialSum + term;
+    gradientSum = ((-2.0 * term) * r) + gradientSum;
+  }
+}
+
+void randomizeWellOffsets() {
+  for (int32_t k = 0; k < wellCount; k++) {
+    const double u = uniformDeviate(randomSeed);
+    wellOffsets[k] = (u - 0.5) * irregularity;
+  }
+  refreshWellOffsetBound();
+}
+
+void refreshWellOffsetBound() {
+  double bound = 0.0;
+  for (int32_t k = 0; k < wellOffsets.count; k++) {
+    const double size = std::fabs(wellOffsets[k]);
+    // A NaN offset makes the bound NaN, which turns the narrowing off.
+    if (std::isnan(size)) {
+      wellOffsetBound = size;
+      return;
+    }
+    if (size > bound) bound = size;
+  }
+  wellOffsetBound = bound;
+}

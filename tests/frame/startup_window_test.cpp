@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "support/program.h"
+#include "support/xvfb.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The introduction as the program must write it, byte for byte.
+std::string introduction() {
+  std::string text(30, '\n');
+  text += "\tBienvenido al programa 'Quelvanta'\n\n\n";
+  text += "Estas son las instrucciones:\n\n";
+  text += "1)Pulse D/d para aumentar/disminuir la intensidad del ruido. Sin ruido por defecto\n\n";
+  text += "2)Pulse V/v para aumentar/disminuir la profundidad de los pozos de potencial. Sin pozos por defecto.\n\n";
+  text += "3)Pulse R/r para cambiar la regularidad de las separaciones entre pozos. Regular por defecto\n\n";
+  text +=
+      "4)El n\xc3\xbamero inicial de part\xc3\xad"
+      "culas es n=200, pero esto puede ser lento en muchos ordenadores. \xc3\x9asese N/n para "
+      "aumentar/disminuir ese valor. Nm\xc3\xa1ximo=1000\n\n";
+  text += "5)Pulse una tecla y luego Enter para empezar. Pulse Esc para salir del programa.";
+  return text;
+}
+
+class StartupWindow : public ::testing::Test {
+ protected:
+  XvfbServer server;
+};
+
+TEST_F(StartupWindow, IntroductionThenWindowThenEscEndsWithStatusZero) {
+  ProgramRun run(server.display());
+  ASSERT_TRUE(run.waitForOutput("salir del programa.", 10s));
+  run.writeInput("x\n");
+  WindowInfo w;
+  ASSERT_TRUE(run.waitForWindow(20s, &w)) << run.errors();
+  EXPECT_EQ(run.output(), introduction());
+  EXPECT_EQ(w.title, "Quelvanta");
+  EXPECT_EQ(w.x, 0);
+  EXPECT_EQ(w.y, 0);
+  EXPECT_EQ(w.width, 300);
+  EXPECT_EQ(w.height, 300);
+
+  // Cleared to white: the corners hold nothing but the background.
+  std::this_thread::sleep_for(300ms);
+  const Image image = run.capture();
+  ASSERT_EQ(image.width, 300);
+  ASSERT_EQ(image.height, 300);
+  for (auto [x, y] : {std::pair{0, 0}, {299, 0}, {0, 299}, {299, 299}, {150, 20}}) {
+    EXPECT_EQ(image.at(x, y), 0xFFFFFFu) << "pixel " << x << "," << y;
+  }
+
+  run.sendKeys({"Escape"});
+  EXPECT_EQ(run.waitForExit(10s), 0);
+  EXPECT_EQ(run.output(), introduction());
+}
+
+TEST_F(StartupWindow, BareEnterLinesKeepItWaitingUntilACharacterArrives) {
+  ProgramRun run(server.display());
+  ASSERT_TRUE(run.waitForOutput("salir del programa.", 10s));
+  run.writeInput("\n\n\n \t\n");
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(run.window().id, 0u) << "the window opened before a character was typed";
+  EXPECT_TRUE(run.running());
+  // Blanks before the character are skipped; the rest of the line is never read.
+  run.writeInput("  xyz\n");
+  ASSERT_TRUE(run.waitForWindow(20s)) << run.errors();
+  EXPECT_EQ(run.output(), introduction());
+  run.sendKeys({"Escape"});
+  EXPECT_EQ(run.waitForExit(10s), 0);
+}
+
+TEST_F(StartupWindow, EmptyInputGoesOnAtOnce) {
+  const std::string empty = ::testing::TempDir() + "/quelvanta-empty-input";
+  std::ofstream(empty).close();
+  ProgramRun run(server.display(), {}, empty);
+  ASSERT_TRUE(run.waitForWindow(20s)) << run.errors();
+  EXPECT_EQ(run.output(), introduction());
+  run.sendKeys({"Escape"});
+  EXPECT_EQ(run.waitForExit(10s), 0);
+}
+
+TEST_F(StartupWindow, ClosedInputGoesOnAtOnce) {
+  ProgramRun run(server.display());
+  run.closeInput();
+  ASSERT_TRUE(run.waitForWindow(20s)) << run.errors();
+  EXPECT_EQ(run.output(), introduction());
+  run.sendKeys({"Escape"});
+  EXPECT_EQ(run.waitForExit(10s), 0);
+}
+
+}  // namespace

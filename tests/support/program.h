@@ -1,0 +1,86 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A window's pixels as 0xRRGGBB, row 0 at the top.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+struct WindowInfo {
+  unsigned long id = 0;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool viewable = false;
+  std::string title;
+};
+
+// The real quelvanta binary on a given display: standard input through a pipe, standard
+// output collected as it arrives, standard error kept apart.
+class ProgramRun {
+ public:
+  // extraArgs go on the command line after the program's name. When stdinFromFile is
+  // given, standard input is that file instead of a pipe.
+  explicit ProgramRun(const std::string& display, std::vector<std::string> extraArgs = {},
+                      const std::string& stdinFromFile = "");
+  ~ProgramRun();
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+
+  void writeInput(const std::string& text);
+  void closeInput();
+
+  std::string output();  // standard output so far
+  std::string errors();  // standard error so far
+  // True once standard output contains text (or the process has ended without it).
+  bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout);
+
+  // The program's top-level window titled "Quelvanta", once it is viewable.
+  bool waitForWindow(std::chrono::milliseconds timeout, WindowInfo* info = nullptr);
+  WindowInfo window();
+
+  // Key names as xdotool takes them ("D", "Escape", "Return", "space", "0xe9" ...), typed
+  // into the program's window one by one.
+  void sendKeys(const std::vector<std::string>& keys);
+  Image capture();
+
+  // Exit status once the process ends, -1 on timeout (the process is then killed), or
+  // 128 + signal when a signal ended it.
+  int waitForExit(std::chrono::milliseconds timeout);
+  bool running();
+
+ private:
+  void readLoop(int fd, std::string* sink);
+
+  std::string display_;
+  pid_t pid_ = -1;
+  int stdinFd_ = -1;
+  int exitStatus_ = -1;
+  bool exited_ = false;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string out_;
+  std::string err_;
+  int openStreams_ = 2;
+  std::thread outReader_;
+  std::thread errReader_;
+};
+
+// Path of the binary under test, set by the build.
+const char* quelvantaBinary();
+
+// Runs a command with DISPLAY set, returns its exit status.
+int runWithDisplay(const std::string& display, const std::vector<std::string>& argv);
