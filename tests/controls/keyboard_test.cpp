@@ -1,0 +1,347 @@
+#include "controls/keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "frame/state.h"
+#include "simulation/initial_configuration.h"
+#include "simulation/random_source.h"
+
+namespace {
+
+uint64_t bits(double value) {
+  uint64_t b;
+  std::memcpy(&b, &value, sizeof b);
+  return b;
+}
+
+// The derived values as their rules define them, from the parameters as they are now.
+double noiseAmplitudeRule() { return std::pow(((timeStep + timeStep) * noiseLevel) / friction, 0.5); }
+double plotScaleXRule() { return (2.0 / wellCount) / wellSpacing; }
+double leftEdgeRule() { return (static_cast<double>(-wellCount) * wellSpacing) / 2.0; }
+double rightEdgeRule() { return (static_cast<double>(wellCount) * wellSpacing) / 2.0; }
+
+struct Derived {
+  double noiseAmplitude, plotScaleX, leftEdge, rightEdge;
+  int32_t randomSeed;
+};
+Derived derivedNow() { return {noiseAmplitude, plotScaleX, leftEdge, rightEdge, randomSeed}; }
+
+// Collects what the keys write, and at every line end the derived values as they stand
+// at that moment, so that the place of the echo among the steps shows.
+class EchoRecorder : public std::streambuf {
+ public:
+  std::string text;
+  std::vector<Derived> atLineEnd;
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (c == traits_type::eof()) return traits_type::not_eof(c);
+    text += traits_type::to_char_type(c);
+    if (c == '\n') atLineEnd.push_back(derivedNow());
+    return c;
+  }
+};
+
+template <typename T>
+void append(std::string& out, const T& value) {
+  out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+template <typename T>
+void append(std::string& out, const FixedArray<T>& table) {
+  out.append(reinterpret_cast<const char*>(table.storage), sizeof(T) * static_cast<size_t>(table.count));
+}
+
+// Every byte of the process-wide state.
+std::string wholeState() {
+  std::string s;
+  append(s, wellCount), append(s, wellSpacing), append(s, plotScaleY), append(s, particleCount);
+  append(s, timeStep), append(s, friction), append(s, randomSeed), append(s, noiseLevel);
+  append(s, wellDepth), append(s, irregularity), append(s, plotScaleX), append(s, noiseAmplitude);
+  append(s, mobilityStep), append(s, leftEdge), append(s, rightEdge), append(s, wellOffsetBound);
+  append(s, positions), append(s, gradients), append(s, noiseSamples), append(s, wellOffsets);
+  append(s, histogram), append(s, potentialSum), append(s, gradientSum), append(s, textBuffer);
+  append(s, ratioTextRed), append(s, ratioTextGreen), append(s, secondSeed), append(s, lastOutput);
+  append(s, shuffleTable);
+  if (shuffleTable != nullptr) append(s, *shuffleTable);
+  return s;
+}
+
+// The state apart from what a key may change: the five parameters, the four derived
+// values, the offsets with their bound and the random source.
+std::string untouchedState() {
+  std::string s;
+  append(s, wellSpacing), append(s, plotScaleY), append(s, timeStep), append(s, friction);
+  append(s, mobilityStep), append(s, positions), append(s, gradients), append(s, noiseSamples);
+  append(s, histogram), append(s, potentialSum), append(s, gradientSum), append(s, textBuffer);
+  append(s, ratioTextRed), append(s, ratioTextGreen);
+  return s;
+}
+
+struct RandomState {
+  int32_t seed, second, last;
+  std::vector<int32_t> table;
+};
+RandomState randomStateNow() {
+  return {randomSeed, secondSeed, lastOutput,
+          std::vector<int32_t>(shuffleTable->storage, shuffleTable->storage + shuffleTable->count)};
+}
+void restoreRandomState(const RandomState& r) {
+  randomSeed = r.seed, secondSeed = r.second, lastOutput = r.last;
+  for (int32_t i = 0; i < shuffleTable->count; i++) (*shuffleTable)[i] = r.table[static_cast<size_t>(i)];
+}
+bool operator==(const RandomState& a, const RandomState& b) {
+  return a.seed == b.seed && a.second == b.second && a.last == b.last && a.table == b.table;
+}
+
+const std::string noise = "Ahora el ruido es=";
+const std::string depth = "Ahora la profundidad de los pozos es=";
+const std::string irregular = "Ahora el factor de irregularidad es=";
+const std::string wells = "Ahora el n\xc3\xbamero de pozos es=";
+const std::string particles = "Ahora el n\xc3\xbamero de part\xc3\xad""culas es=";
+
+std::string echoes(const std::string& label, const std::vector<std::string>& values) {
+  std::string out;
+  for (const auto& v : values) out += "\n" + label + v + "\n";
+  return out;
+}
+
+std::vector<std::string> countsFrom(int from, int step, int n) {
+  std::vector<std::string> out;
+  for (int i = 0; i < n; i++) out.push_back(std::to_string(from + i * step));
+  return out;
+}
+
+// The state as the program has it when the window opens: after the initial configuration.
+class Keys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    placeParticles();
+    saved_ = std::cout.rdbuf(&recorder_);
+  }
+  void TearDown() override { std::cout.rdbuf(saved_); }
+
+  // Presses each key in turn and returns what they wrote.
+  std::string press(const std::string& keys) {
+    recorder_.text.clear();
+    recorder_.atLineEnd.clear();
+    for (char c : keys) keyboard(static_cast<unsigned char>(c), 0, 0);
+    return recorder_.text;
+  }
+
+  EchoRecorder recorder_;
+  std::streambuf* saved_ = nullptr;
+};
+
+struct Sequence {
+  const char* name;
+  std::string keys;
+  std::string text;
+  double noiseLevel, wellDepth, irregularity;
+  int32_t wellCount, particleCount;
+};
+
+class KeySequence : public Keys, public ::testing::WithParamInterface<Sequence> {};
+
+TEST_P(KeySequence, EchoesParametersAndDerivedValues) {
+  const Sequence& row = GetParam();
+  const std::string untouched = untouchedState();
+  EXPECT_EQ(press(row.keys), row.text);
+  EXPECT_EQ(bits(noiseLevel), bits(row.noiseLevel));
+  EXPECT_EQ(bits(wellDepth), bits(row.wellDepth));
+  EXPECT_EQ(bits(irregularity), bits(row.irregularity));
+  EXPECT_EQ(wellCount, row.wellCount);
+  EXPECT_EQ(particleCount, row.particleCount);
+  EXPECT_EQ(bits(noiseAmplitude), bits(noiseAmplitudeRule()));
+  EXPECT_EQ(bits(plotScaleX), bits(plotScaleXRule()));
+  EXPECT_EQ(bits(leftEdge), bits(leftEdgeRule()));
+  EXPECT_EQ(bits(rightEdge), bits(rightEdgeRule()));
+  EXPECT_EQ(untouchedState(), untouched);
+}
+
+// Sums of 0.4 are rounded: 0.8 + 0.4 is 1.2 plus one unit in the last place, and the three
+// subtractions leave 2^-53, which the general notation writes with an exponent.
+const double twoToMinus53 = 1.1102230246251565e-16;
+
+INSTANTIATE_TEST_SUITE_P(
+    Keyboard, KeySequence,
+    ::testing::Values(
+        Sequence{"OneD", "D", echoes(noise, {"0.4"}), 0.4, 0, 0, 4, 200},
+        Sequence{"DThriceThenDownThrice", "DDDddd", echoes(noise, {"0.4", "0.8", "1.2", "0.8", "0.4", "1.11022e-16"}),
+                 twoToMinus53, 0, 0, 4, 200},
+        Sequence{"DFiveTimesIsExactlyTwo", "DDDDD", echoes(noise, {"0.4", "0.8", "1.2", "1.6", "2"}), 2.0, 0, 0, 4,
+                 200},
+        Sequence{"DThenDownIsZero", "Dd", echoes(noise, {"0.4", "0"}), 0.0, 0, 0, 4, 200},
+        Sequence{"DownBelowZeroThenBack", "dD", echoes(noise, {"-0.4", "0"}), 0.0, 0, 0, 4, 200},
+        Sequence{"DownBelowZero", "d", echoes(noise, {"-0.4"}), -0.4, 0, 0, 4, 200},
+        Sequence{"DepthUpDownBelowZero", "Vvv", echoes(depth, {"1", "0", "-1"}), 0, -1.0, 0, 4, 200},
+        Sequence{"IrregularityUpAndDown", "Rrr", echoes(irregular, {"1", "0", "-1"}), 0, 0, -1.0, 4, 200},
+        Sequence{"HalveWellsToZeroAndStay", "mmmmM", echoes(wells, {"2", "1", "0", "0", "0"}), 0, 0, 0, 0, 200},
+        Sequence{"HalveThenDouble", "mM", echoes(wells, {"2", "4"}), 0, 0, 0, 4, 200},
+        Sequence{"DoubleWellsToTheCapAndOnce", "MMMMMMMMM",
+                 echoes(wells, {"8", "16", "32", "64", "128", "256", "512", "1024", "1024"}), 0, 0, 0, 1024, 200},
+        Sequence{"ParticlesToTheCapAndOnce", std::string(17, 'N'),
+                 echoes(particles, countsFrom(250, 50, 16)) + echoes(particles, {"1000"}), 0, 0, 0, 4, 1000},
+        Sequence{"ParticlesBelowZeroAndBack", "nnnnnnN", echoes(particles, countsFrom(150, -50, 6)) +
+                 echoes(particles, {"-50"}), 0, 0, 0, 4, -50},
+        Sequence{"OneOfEach", "DVRMN", echoes(noise, {"0.4"}) + echoes(depth, {"1"}) + echoes(irregular, {"1"}) +
+                 echoes(wells, {"8"}) + echoes(particles, {"250"}), 0.4, 1.0, 1.0, 8, 250}),
+    [](const ::testing::TestParamInfo<Sequence>& info) { return std::string(info.param.name); });
+
+TEST_F(Keys, EdgeValuesOfTheDerivedRules) {
+  press("DDDddd");
+  EXPECT_GT(noiseAmplitude, 0.0);
+  EXPECT_LT(noiseAmplitude, 1e-8);
+  press("d");
+  EXPECT_TRUE(std::isnan(noiseAmplitude));
+
+  press("M");
+  EXPECT_EQ(plotScaleX, 0.025);
+  EXPECT_EQ(leftEdge, -40.0);
+  EXPECT_EQ(rightEdge, 40.0);
+  press("mmmm");
+  EXPECT_EQ(wellCount, 0);
+  EXPECT_TRUE(std::isinf(plotScaleX) && plotScaleX > 0);
+  // The count is negated as an integer: +0.0, not -0.0.
+  EXPECT_EQ(bits(leftEdge), bits(0.0));
+  EXPECT_EQ(bits(rightEdge), bits(0.0));
+}
+
+// D writes after it recomputes the amplitude; d, M and m write before they recompute; R
+// and r write after the redraw of the offsets.
+TEST_F(Keys, EchoSitsAtItsPlaceAmongTheSteps) {
+  for (char key : std::string("DdDdMmmRrMM")) {
+    const Derived before = derivedNow();
+    const std::string text = press(std::string(1, key));
+    const Derived after = derivedNow();
+    ASSERT_EQ(recorder_.atLineEnd.size(), 2u) << key << ": " << text;
+    const Derived seen = recorder_.atLineEnd[1];
+    switch (key) {
+      case 'D':
+        EXPECT_NE(bits(before.noiseAmplitude), bits(after.noiseAmplitude));
+        EXPECT_EQ(bits(seen.noiseAmplitude), bits(after.noiseAmplitude)) << "D echoed before the recomputation";
+        break;
+      case 'd':
+        EXPECT_NE(bits(before.noiseAmplitude), bits(after.noiseAmplitude));
+        EXPECT_EQ(bits(seen.noiseAmplitude), bits(before.noiseAmplitude)) << "d echoed after the recomputation";
+        break;
+      case 'M':
+      case 'm':
+        EXPECT_NE(bits(before.plotScaleX), bits(after.plotScaleX));
+        EXPECT_EQ(bits(seen.plotScaleX), bits(before.plotScaleX)) << key << " echoed after the recomputation";
+        EXPECT_EQ(bits(seen.leftEdge), bits(before.leftEdge));
+        EXPECT_EQ(bits(seen.rightEdge), bits(before.rightEdge));
+        break;
+      default:  // R, r
+        EXPECT_NE(before.randomSeed, after.randomSeed);
+        EXPECT_EQ(seen.randomSeed, after.randomSeed) << key << " echoed before the redraw";
+        break;
+    }
+  }
+}
+
+// Keys that leave the count where it is still run their recomputations; R and r recompute
+// the edges but not the horizontal scale.
+struct Recompute {
+  const char* name;
+  std::string before;
+  char key;
+  bool scaleRecomputed;
+};
+
+class KeyRecomputes : public Keys, public ::testing::WithParamInterface<Recompute> {};
+
+TEST_P(KeyRecomputes, EvenWhenTheInputsStay) {
+  const Recompute& row = GetParam();
+  press(row.before);
+  const int32_t count = wellCount;
+  const double stale = 12345.0;
+  plotScaleX = leftEdge = rightEdge = stale;
+  press(std::string(1, row.key));
+  EXPECT_EQ(wellCount, count);
+  EXPECT_EQ(bits(plotScaleX), bits(row.scaleRecomputed ? plotScaleXRule() : stale));
+  EXPECT_EQ(bits(leftEdge), bits(leftEdgeRule()));
+  EXPECT_EQ(bits(rightEdge), bits(rightEdgeRule()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyboard, KeyRecomputes,
+                         ::testing::Values(Recompute{"DoubleAtTheCap", "MMMMMMMM", 'M', true},
+                                           Recompute{"DoubleAtZero", "mmm", 'M', true},
+                                           Recompute{"HalveAtZero", "mmm", 'm', true},
+                                           Recompute{"IrregularityUp", "", 'R', false},
+                                           Recompute{"IrregularityDown", "", 'r', false}),
+                         [](const ::testing::TestParamInfo<Recompute>& info) { return std::string(info.param.name); });
+
+// R and r draw exactly wellCount deviates, one offset each, (u - 0.5) * irregularity, and
+// leave the entries above the count as they were.
+class KeyRedraws : public Keys, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(KeyRedraws, OneDeviatePerWell) {
+  const std::string& keys = GetParam();
+  press(keys.substr(0, keys.size() - 1));
+  std::vector<double> old(wellOffsets.storage, wellOffsets.storage + wellOffsets.count);
+  // Something nonzero above the count, to see that it stays.
+  if (wellCount < wellOffsets.count) wellOffsets[wellCount] = old[static_cast<size_t>(wellCount)] = 0.75;
+  const RandomState start = randomStateNow();
+  const double edges[2] = {leftEdge, rightEdge};
+  press(keys.substr(keys.size() - 1));
+
+  const RandomState end = randomStateNow();
+  std::vector<double> drawn(wellOffsets.storage, wellOffsets.storage + wellOffsets.count);
+  restoreRandomState(start);
+  double bound = 0.0;
+  for (int32_t k = 0; k < wellOffsets.count; k++) {
+    const double expected = k < wellCount ? (uniformDeviate(randomSeed) - 0.5) * irregularity : old[static_cast<size_t>(k)];
+    ASSERT_EQ(bits(drawn[static_cast<size_t>(k)]), bits(expected)) << "entry " << k;
+    bound = std::fmax(bound, std::fabs(expected));
+  }
+  EXPECT_TRUE(randomStateNow() == end) << "the key drew more or fewer than " << wellCount << " deviates";
+  EXPECT_EQ(bits(wellOffsetBound), bits(bound));
+  EXPECT_EQ(bits(leftEdge), bits(edges[0]));
+  EXPECT_EQ(bits(rightEdge), bits(edges[1]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyboard, KeyRedraws,
+                         ::testing::Values("R", "r", "Rr", "MR", "mmmR", "mmmmr", "MMMMMMMMR", "MMMMMMMMMr"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name;
+                           for (char c : info.param) name += c == std::tolower(c) ? std::string("_") + c : std::string(1, c);
+                           return "After" + name;
+                         });
+
+TEST_F(Keys, EveryOtherCodeChangesNothingAndWritesNothing) {
+  const std::string commands = "\x1b" "DdVvRrMmNn";
+  // Away from the values at start, so that a stray reset would show too.
+  press("DDVRMnr");
+  for (int code = 0; code < 256; code++) {
+    if (commands.find(static_cast<char>(code)) != std::string::npos) continue;
+    const std::string before = wholeState();
+    EXPECT_EQ(press(std::string(1, static_cast<char>(code))), "") << "code " << code;
+    EXPECT_EQ(wholeState(), before) << "code " << code;
+  }
+}
+
+// Through exit, not _exit or abort: the handlers registered at start run, and nothing is
+// written.
+TEST_F(Keys, EscEndsTheProcessWithStatusZero) {
+  EXPECT_EXIT(
+      {
+        static EchoRecorder* seen = &recorder_;
+        std::atexit([] { std::fprintf(stderr, "exit handlers ran after %zu bytes\n", seen->text.size()); });
+        press("D");
+        seen->text.clear();
+        keyboard(27, 0, 0);
+      },
+      ::testing::ExitedWithCode(0), "exit handlers ran after 0 bytes");
+}
+
+}  // namespace
