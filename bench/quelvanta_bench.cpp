@@ -1,0 +1,256 @@
+// Side-by-side timings of the program's hot paths and of their plain forms, with a summary
+// of medians and ratios at the end. Repetitions (--benchmark_repetitions) give the medians;
+// the times are the thread's CPU time, which others' load on the machine disturbs least.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "frame/state.h"
+#include "reference.h"
+#include "simulation/landscape.h"
+#include "simulation/time_step.h"
+#include "view/frame_state.h"
+
+namespace {
+
+// A small generator of its own, so that the layouts do not move the program's random source.
+class LayoutRandom {
+ public:
+  double uniform() {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(state >> 11) * 0x1.0p-53;
+  }
+  double gaussian() {
+    const double u = 1.0 - uniform();
+    return std::sqrt(-2.0 * std::log(u)) * std::cos(6.283185307179586 * uniform());
+  }
+
+ private:
+  uint64_t state = 0x9e3779b97f4a7c15ULL;
+};
+
+void setWellCount(int32_t count) {
+  wellCount = count;
+  recomputePlotScaleX();
+  recomputeLeftEdge();
+  recomputeRightEdge();
+}
+
+// Particles sitting in the default wells (centres 20, 10, 0, -10) in runs of 25, the way the
+// start puts them, each a little off its centre: the runs make consecutive samples of a row
+// fall into the same bin, which is the hard case for one table.
+void placeClustered(int32_t count) {
+  LayoutRandom random;
+  for (int32_t i = 0; i < count; i++) {
+    const double centre = 20.0 - 10.0 * ((i / 25) % 4);
+    positions[i] = centre + 0.2 * random.gaussian();
+  }
+}
+
+// Particles anywhere in the shown range of the default wells, -16 to 24.
+void placeSpread(int32_t count) {
+  LayoutRandom random;
+  for (int32_t i = 0; i < count; i++) positions[i] = -16.0 + 40.0 * random.uniform();
+}
+
+// Default wells with noise and depth: what a class sees after a few presses of D and V.
+void setLiveState(int32_t particles) {
+  setWellCount(4);
+  irregularity = 0.0;
+  randomizeWellOffsets();
+  noiseLevel = 0.8;
+  recomputeNoiseAmplitude();
+  wellDepth = 2.0;
+  particleCount = particles;
+  placeClustered(particles);
+  updateFrameState();
+}
+
+void stepBenchmark(benchmark::State& state, int32_t particles) {
+  setLiveState(particles);
+  int32_t sinceFrame = 0;
+  for (auto _ : state) {
+    stepSimulation();
+    // A frame now and then keeps the drift current and the bins far from saturation.
+    if (++sinceFrame == 16) {
+      state.PauseTiming();
+      updateFrameState();
+      sinceFrame = 0;
+      state.ResumeTiming();
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void histogramBenchmark(benchmark::State& state, void (*count)(), void (*place)(int32_t), int32_t particles) {
+  setWellCount(4);
+  particleCount = particles;
+  place(particles);
+  clearHistogram();
+  const int64_t rows = particles / 2 - 1;
+  for (auto _ : state) {
+    count();
+    benchmark::DoNotOptimize(histogram.storage);
+    benchmark::ClobberMemory();
+    clearHistogram();
+  }
+  state.SetItemsProcessed(state.iterations() * rows * rows);
+}
+
+// The potential work of one frame without the drawing: every curve point, then the
+// gradient at every particle.
+template <void (*evaluate)(double)>
+void framePotential() {
+  const double step = (static_cast<double>(wellCount) * 0.001) * wellSpacing;
+  for (int32_t k = -400 * wellCount; k < 400 * wellCount; k++) {
+    evaluate(step * static_cast<double>(k));
+    benchmark::DoNotOptimize(potentialSum);
+  }
+  for (int32_t i = 0; i < particleCount; i++) {
+    evaluate(positions[i]);
+    gradients[i] = gradientSum;
+  }
+}
+
+void frameBenchmark(benchmark::State& state, void (*frame)(), int32_t wells) {
+  setWellCount(wells);
+  // One press of R: offsets in (-0.5, 0.5), drawn for this well count.
+  irregularity = 1.0;
+  randomizeWellOffsets();
+  wellDepth = 2.0;
+  particleCount = 200;
+  LayoutRandom random;
+  for (int32_t i = 0; i < particleCount; i++) {
+    positions[i] = (leftEdge + 4.0) + (rightEdge - leftEdge) * random.uniform();
+  }
+  for (auto _ : state) {
+    frame();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * (800 * static_cast<int64_t>(wells) + particleCount));
+}
+
+// Collects the CPU time per iteration of every repetition, for the medians of the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
+      seconds[run.run_name.str()].push_back(run.cpu_accumulated_time / static_cast<double>(run.iterations));
+    }
+  }
+
+  // Median seconds per iteration, or NaN when the benchmark did not run (a filter).
+  double median(const std::string& name) const {
+    const auto found = seconds.find(name);
+    if (found == seconds.end() || found->second.empty()) return NAN;
+    std::vector<double> values = found->second;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+  }
+
+  size_t repetitions(const std::string& name) const {
+    const auto found = seconds.find(name);
+    return found == seconds.end() ? 0 : found->second.size();
+  }
+
+ private:
+  std::map<std::string, std::vector<double>> seconds;
+};
+
+const int32_t stepParticles[] = {200, 1000};
+const int32_t histogramParticles[] = {200, 1000};
+const char* const layoutNames[] = {"clustered", "spread"};
+void (*const layouts[])(int32_t) = {placeClustered, placeSpread};
+
+std::vector<int32_t> frameWellCounts() {
+  std::vector<int32_t> counts;
+  for (int32_t wells = 4; wells <= maxWellCount; wells *= 2) counts.push_back(wells);
+  return counts;
+}
+
+std::string stepName(int32_t particles) { return "step/" + std::to_string(particles); }
+std::string histogramName(const char* kind, const char* layout, int32_t particles) {
+  return std::string("pair_histogram/") + kind + "/" + layout + "/" + std::to_string(particles);
+}
+std::string frameName(const char* kind, int32_t wells) {
+  return std::string("frame_potential/") + kind + "/" + std::to_string(wells);
+}
+
+void registerAll() {
+  for (int32_t particles : stepParticles) {
+    benchmark::RegisterBenchmark(stepName(particles).c_str(), stepBenchmark, particles)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  for (int32_t particles : histogramParticles) {
+    for (int layout = 0; layout < 2; layout++) {
+      benchmark::RegisterBenchmark(histogramName("straightforward", layoutNames[layout], particles).c_str(),
+                                   histogramBenchmark, countPairSeparationsStraightforward, layouts[layout],
+                                   particles)
+          ->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark(histogramName("program", layoutNames[layout], particles).c_str(),
+                                   histogramBenchmark, countPairSeparations, layouts[layout], particles)
+          ->Unit(benchmark::kMicrosecond);
+    }
+  }
+  for (int32_t wells : frameWellCounts()) {
+    benchmark::RegisterBenchmark(frameName("program", wells).c_str(), frameBenchmark,
+                                 framePotential<evaluatePotential>, wells)
+        ->Unit(benchmark::kMillisecond);
+    auto* full = benchmark::RegisterBenchmark(frameName("full_sum", wells).c_str(), frameBenchmark,
+                                              framePotential<evaluatePotentialFullSum>, wells);
+    full->Unit(benchmark::kMillisecond);
+    // The full sum grows with the square of the wells: seconds a frame from 512 on.
+    if (wells >= 256) full->Iterations(1)->Repetitions(1);
+  }
+}
+
+void printSummary(const SummaryReporter& report) {
+  std::printf("\nSummary: medians of the CPU time per call over the repetitions\n");
+  std::printf("\nTime step (stepSimulation, default wells, noise 0.8, depth 2)\n");
+  for (int32_t particles : stepParticles) {
+    std::printf("  %4d particles: %10.1f us a step\n", particles, report.median(stepName(particles)) * 1e6);
+  }
+  std::printf("\nPair histogram (countPairSeparations) against the straightforward loop\n");
+  std::printf("  %-10s %9s %18s %12s %8s\n", "layout", "particles", "straightforward us", "program us", "speed-up");
+  for (int32_t particles : histogramParticles) {
+    for (const char* layout : layoutNames) {
+      const double plain = report.median(histogramName("straightforward", layout, particles));
+      const double fast = report.median(histogramName("program", layout, particles));
+      std::printf("  %-10s %9d %18.1f %12.1f %7.2fx\n", layout, particles, plain * 1e6, fast * 1e6, plain / fast);
+    }
+  }
+  std::printf("\nFrame potential work (800 x wells curve points and 200 particles)\n");
+  std::printf("  %6s %12s %14s %10s %16s\n", "wells", "program ms", "full sum ms", "full/prog", "prog / prog(4)");
+  const double base = report.median(frameName("program", 4));
+  for (int32_t wells : frameWellCounts()) {
+    const double pruned = report.median(frameName("program", wells));
+    const double full = report.median(frameName("full_sum", wells));
+    std::printf("  %6d %12.3f %14.3f %9.1fx %15.1fx%s\n", wells, pruned * 1e3, full * 1e3, full / pruned,
+                pruned / base, report.repetitions(frameName("full_sum", wells)) == 1 ? "  (full sum: 1 run)" : "");
+  }
+  std::printf("  linear growth from 4 to 1024 wells would be 256x; the goal is at most 400x\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  registerAll();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  printSummary(reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "frame/state.h"
+#include "reference.h"
+#include "simulation/time_step.h"
+
+namespace {
+
+const double infinity = std::numeric_limits<double>::infinity();
+
+// The separations where a bin changes or counting stops, as exact differences from 0.
+const double edgeSeparations[] = {0.0,
+                                  1.0,
+                                  std::nextafter(1.0, 0.0),
+                                  std::nextafter(40.0, 0.0),
+                                  40.0,
+                                  std::nextafter(60.0, 0.0),
+                                  60.0,
+                                  std::nextafter(60.0, 100.0),
+                                  -std::nextafter(60.0, 0.0),
+                                  -60.0,
+                                  -1.0,
+                                  -0.0};
+
+std::vector<double> layout(const std::string& kind, int32_t count) {
+  std::mt19937_64 random(static_cast<uint64_t>(count) * 7919 + kind.size());
+  std::uniform_real_distribution<double> uniform(0.0, 1.0);
+  std::normal_distribution<double> spread(0.0, 0.2);
+  std::vector<double> values(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; i++) {
+    double& v = values[static_cast<size_t>(i)];
+    if (kind == "random") {
+      // Wider than the window, so that some separations reach 60 and more.
+      v = -40.0 + 110.0 * uniform(random);
+    } else if (kind == "clustered") {
+      v = 20.0 - 10.0 * ((i / 25) % 4) + spread(random);
+    } else if (kind == "edge") {
+      // Every other particle at 0, so that each edge separation occurs exactly.
+      v = i % 2 == 0 ? 0.0 : edgeSeparations[(i / 2) % std::size(edgeSeparations)];
+    } else {
+      // Out of range: separations no bin takes, up to overflow and not-a-number.
+      const double wild[] = {0.0,     infinity, -infinity, std::nan(""), 1e300,   -1e308, 1.7e308,
+                             -1.7e308, 3e9,      -3e9,      2147483648.0, 1e-310, 59.5,   -59.5};
+      v = wild[static_cast<size_t>(i) % std::size(wild)] + (i % 3 == 0 ? 0.0 : uniform(random));
+    }
+  }
+  return values;
+}
+
+// Bins that already hold counts, some close to saturation, as a hidden window leaves them.
+std::vector<int32_t> startingBins() {
+  std::vector<int32_t> bins(histogramBins);
+  for (int32_t bin = 0; bin < histogramBins; bin++) {
+    bins[static_cast<size_t>(bin)] = bin % 5 == 0 ? INT32_MAX - bin * 1000 : bin * 37;
+  }
+  bins[0] = INT32_MAX;
+  return bins;
+}
+
+std::vector<int32_t> countWith(void (*count)(), const std::vector<double>& values) {
+  const std::vector<int32_t> start = startingBins();
+  particleCount = static_cast<int32_t>(values.size());
+  for (int32_t i = 0; i < particleCount; i++) positions[i] = values[static_cast<size_t>(i)];
+  for (int32_t bin = 0; bin < histogramBins; bin++) histogram[bin] = start[static_cast<size_t>(bin)];
+  count();
+  std::vector<int32_t> bins(histogramBins);
+  for (int32_t bin = 0; bin < histogramBins; bin++) bins[static_cast<size_t>(bin)] = histogram[bin];
+  return bins;
+}
+
+void expectSameCountsEverywhere() {
+  int64_t samplesSeen = 0;
+  for (const char* kind : {"random", "clustered", "edge", "out-of-range"}) {
+    for (int32_t count : {0, 2, 3, 4, 5, 17, 200, 201, 1000}) {
+      SCOPED_TRACE(std::string(kind) + " layout, " + std::to_string(count) + " particles");
+      const std::vector<double> values = layout(kind, count);
+      const std::vector<int32_t> expected = countWith(countPairSeparationsStraightforward, values);
+      const std::vector<int32_t> actual = countWith(countPairSeparations, values);
+      EXPECT_EQ(actual, expected);
+      const std::vector<int32_t> start = startingBins();
+      for (int32_t bin = 0; bin < histogramBins; bin++) {
+        samplesSeen += expected[static_cast<size_t>(bin)] - start[static_cast<size_t>(bin)];
+      }
+    }
+  }
+  // The comparison saw real counts, not only saturated or empty bins.
+  EXPECT_GT(samplesSeen, 300000);
+}
+
+TEST(PairHistogram, WidePathCountsLikeTheStraightforwardLoop) { expectSameCountsEverywhere(); }
+
+TEST(PairHistogram, NarrowPathCountsLikeTheStraightforwardLoop) {
+  // Read once, at the first count of the process.
+  setenv("QUELVANTA_NARROW_VECTORS", "1", 1);
+  expectSameCountsEverywhere();
+}
+
+}  // namespace
