@@ -1,0 +1,151 @@
+// A long headless run: steps with the frame's state work after each, and every key path in
+// turn, with no heap allocation after start-up and no growth of the resident memory.
+// QUELVANTA_SOAK_STEPS sets the length (scripts/soak runs a million steps).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <streambuf>
+#include <vector>
+
+#include "controls/keyboard.h"
+#include "frame/state.h"
+#include "reliability/allocation_counter.h"
+#include "simulation/initial_configuration.h"
+#include "simulation/time_step.h"
+#include "view/frame_state.h"
+
+namespace {
+
+// Takes the echo and drops it, so that its formatting still runs.
+class DiscardingBuffer : public std::streambuf {
+ protected:
+  int overflow(int c) override { return c; }
+};
+
+// Resident pages not backed by a file (heap, stack, tables), read without the heap.
+long residentPages() {
+  char text[128] = {};
+  const int fd = open("/proc/self/statm", O_RDONLY);
+  if (fd < 0) return -1;
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return -1;
+  long size = 0, resident = -1, shared = 0;
+  if (std::sscanf(text, "%ld %ld %ld", &size, &resident, &shared) != 3) return -1;
+  return resident - shared;
+}
+
+struct Press {
+  unsigned char key;
+  int32_t stepsAfter;  // steps (each with its frame) before the next key
+};
+
+// One round of every key path but Esc, mostly at 200 particles or fewer: noise, depth and
+// irregularity up, below zero and back; wells to the cap (and once past it) and back; the
+// particle count below zero and back, and a short climb to the cap and past it; keys with no
+// command. Zero wells cannot be left with M, so the run ends there (see below).
+std::vector<Press> roundOfKeys() {
+  std::vector<Press> round;
+  auto add = [&](const char* keys, int32_t stepsAfter) {
+    for (const char* k = keys; *k != '\0'; k++) round.push_back({static_cast<unsigned char>(*k), stepsAfter});
+  };
+  add("DDdddD", 150);
+  add("VVvvvV", 150);
+  add("RRrrrR", 150);
+  add("MMMMMMMMM", 60);  // 8 ... 1024, then the cap holds
+  add("mmmmmmmm", 60);
+  add("mm", 150);        // 2 and 1 wells: a flat landscape
+  add("MM", 150);
+  add("nnnnn", 150);     // 150 ... -50: nothing moves
+  add("NNNNN", 150);
+  add("NNNNNNNNNNNNNNNNN", 4);  // 250 ... 1000, then the cap holds
+  add("nnnnnnnnnnnnnnnn", 4);
+  add("x", 150);
+  round.push_back({0, 150});
+  round.push_back({255, 150});
+  round.push_back({'\r', 150});
+  round.push_back({' ', 150});
+  return round;
+}
+
+struct SoakFigures {
+  int64_t steps = 0;
+  int64_t keys = 0;
+  long pagesAtStart = 0;
+  long pagesAtEnd = 0;
+};
+
+void stepAndFrame() {
+  stepSimulation();
+  updateFrameState();
+}
+
+SoakFigures soak(const std::vector<Press>& round, int64_t steps) {
+  SoakFigures figures;
+  // The last hundredth runs at zero wells, which M cannot leave.
+  const int64_t withWells = steps - steps / 100;
+  size_t next = 0;
+  while (figures.steps < withWells) {
+    // Memory is measured from the end of the first round on, once every path has run.
+    if (figures.keys == static_cast<int64_t>(round.size())) figures.pagesAtStart = residentPages();
+    const Press& p = round[next];
+    next = (next + 1) % round.size();
+    keyboard(p.key, 0, 0);
+    figures.keys++;
+    for (int32_t s = 0; s < p.stepsAfter && figures.steps < withWells; s++, figures.steps++) stepAndFrame();
+  }
+  // Back to the start's 4 wells and 200 particles first, whatever the round's position.
+  while (wellCount > 4) keyboard('m', 0, 0), figures.keys++;
+  while (wellCount < 4) keyboard('M', 0, 0), figures.keys++;
+  while (particleCount > 200) keyboard('n', 0, 0), figures.keys++;
+  while (particleCount < 200) keyboard('N', 0, 0), figures.keys++;
+  for (const char* k = "mmmMd"; *k != '\0'; k++) keyboard(static_cast<unsigned char>(*k), 0, 0), figures.keys++;
+  for (; figures.steps < steps; figures.steps++) stepAndFrame();
+  figures.pagesAtEnd = residentPages();
+  return figures;
+}
+
+int64_t stepsWanted() {
+  const char* text = std::getenv("QUELVANTA_SOAK_STEPS");
+  return text != nullptr ? std::atoll(text) : 10000;
+}
+
+TEST(Soak, EveryKeyPathWithNoAllocationAndFlatMemory) {
+  const int64_t steps = stepsWanted();
+  ASSERT_GT(steps, 0);
+  DiscardingBuffer discard;
+  std::streambuf* const console = std::cout.rdbuf(&discard);
+  const std::vector<Press> round = roundOfKeys();
+  placeParticles();  // start-up: the random source's table is created here
+
+  allocation_counter::start();
+  const SoakFigures f = soak(round, steps);
+  allocation_counter::stop();
+  std::cout.rdbuf(console);
+
+  std::printf("soak: %lld steps with a frame after each, %lld keys; %llu operator new, %llu C allocator "
+              "calls%s; resident %ld pages at start, %ld at end\n",
+              static_cast<long long>(f.steps), static_cast<long long>(f.keys),
+              static_cast<unsigned long long>(allocation_counter::newCalls()),
+              static_cast<unsigned long long>(allocation_counter::mallocCalls()),
+              allocation_counter::countsMalloc() ? "" : " (not counted here)", f.pagesAtStart, f.pagesAtEnd);
+  EXPECT_EQ(f.steps, steps);
+  EXPECT_EQ(allocation_counter::newCalls(), 0u);
+  EXPECT_EQ(allocation_counter::mallocCalls(), 0u);
+  ASSERT_GT(f.pagesAtStart, 0) << "the run is shorter than one round of keys";
+  // No allocation means no growth; the margin is for stack and page-table pages the kernel
+  // may count as the run first reaches them.
+  EXPECT_LE(f.pagesAtEnd - f.pagesAtStart, 16) << "resident memory grew during the soak";
+  // The run ended where it should: zero wells, the noise below zero, every particle at 0.
+  EXPECT_EQ(wellCount, 0);
+  EXPECT_TRUE(std::isnan(noiseAmplitude));
+  for (int32_t i = 0; i < particleCount; i++) ASSERT_EQ(positions[i], 0.0) << "particle " << i;
+}
+
+}  // namespace
