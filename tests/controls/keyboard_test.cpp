@@ -150,6 +150,8 @@ struct Sequence {
   int32_t wellCount, particleCount;
 };
 
+void PrintTo(const Sequence& row, std::ostream* out) { *out << row.name << " (" << row.keys << ")"; }
+
 class KeySequence : public Keys, public ::testing::WithParamInterface<Sequence> {};
 
 TEST_P(KeySequence, EchoesParametersAndDerivedValues) {
@@ -257,6 +259,8 @@ struct Recompute {
   char key;
   bool scaleRecomputed;
 };
+
+void PrintTo(const Recompute& row, std::ostream* out) { *out << row.before << " then " << row.key; }
 
 class KeyRecomputes : public Keys, public ::testing::WithParamInterface<Recompute> {};
 

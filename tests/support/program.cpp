@@ -59,7 +59,7 @@ bool findWindow(Display* d, Window w, WindowInfo* found) {
 }  // namespace
 
 ProgramRun::ProgramRun(const std::string& display, std::vector<std::string> extraArgs,
-                       const std::string& stdinFromFile)
+                       const std::string& stdinFromFile, const std::string& stdoutToFile)
     : display_(display) {
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
@@ -74,7 +74,13 @@ ProgramRun::ProgramRun(const std::string& display, std::vector<std::string> extr
       const int f = open(stdinFromFile.c_str(), O_RDONLY);
       dup2(f, 0);
     }
-    dup2(out[1], 1);
+    if (stdoutToFile.empty()) {
+      dup2(out[1], 1);
+    } else {
+      const int f = open(stdoutToFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(f, 1);
+      close(f);
+    }
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
     setenv("DISPLAY", display.c_str(), 1);
@@ -205,6 +211,19 @@ Image ProgramRun::capture() {
   return image;
 }
 
+bool ProgramRun::waitForPicture(const std::function<bool(const Image&)>& done, std::chrono::milliseconds timeout,
+                                Image* last) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    Image image = capture();
+    const bool hit = image.width > 0 && done(image);
+    if (last != nullptr) *last = image;
+    if (hit) return true;
+    if (std::chrono::steady_clock::now() > deadline || !running()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 bool ProgramRun::running() {
   if (exited_) return false;
   int status = 0;
@@ -234,6 +253,33 @@ int ProgramRun::waitForExit(std::chrono::milliseconds timeout) {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait_for(lock, std::chrono::seconds(5), [&] { return openStreams_ == 0; });
   return exitStatus_;
+}
+
+bool bindKeysym(const std::string& display, const std::string& keysymName) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (d == nullptr) return false;
+  const KeySym sym = XStringToKeysym(keysymName.c_str());
+  bool bound = sym != NoSymbol && XKeysymToKeycode(d, sym) != 0;
+  if (sym != NoSymbol && !bound) {
+    int first = 0, last = 0, perCode = 0;
+    XDisplayKeycodes(d, &first, &last);
+    KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(first), last - first + 1, &perCode);
+    // The highest keycode without any symbol is free for the new one.
+    for (int code = last; code >= first && !bound; code--) {
+      bool empty = true;
+      for (int s = 0; s < perCode; s++) empty = empty && map[(code - first) * perCode + s] == NoSymbol;
+      if (!empty) continue;
+      KeySym lower = 0, upper = 0;
+      XConvertCase(sym, &lower, &upper);
+      KeySym pair[2] = {lower, upper};
+      XChangeKeyboardMapping(d, code, 2, pair, 1);
+      XSync(d, False);
+      bound = true;
+    }
+    XFree(map);
+  }
+  XCloseDisplay(d);
+  return bound;
 }
 
 int runWithDisplay(const std::string& display, const std::vector<std::string>& argv) {

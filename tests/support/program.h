@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -33,9 +34,10 @@ struct WindowInfo {
 class ProgramRun {
  public:
   // extraArgs go on the command line after the program's name. When stdinFromFile is
-  // given, standard input is that file instead of a pipe.
+  // given, standard input is that file instead of a pipe. When stdoutToFile is given,
+  // standard output goes to that file (created or emptied) and output() stays empty.
   explicit ProgramRun(const std::string& display, std::vector<std::string> extraArgs = {},
-                      const std::string& stdinFromFile = "");
+                      const std::string& stdinFromFile = "", const std::string& stdoutToFile = "");
   ~ProgramRun();
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;
@@ -56,6 +58,9 @@ class ProgramRun {
   // into the program's window one by one.
   void sendKeys(const std::vector<std::string>& keys);
   Image capture();
+  // Captures until done(picture) holds; false on timeout. The last capture goes to *last.
+  bool waitForPicture(const std::function<bool(const Image&)>& done, std::chrono::milliseconds timeout,
+                      Image* last = nullptr);
 
   // Exit status once the process ends, -1 on timeout (the process is then killed), or
   // 128 + signal when a signal ended it.
@@ -81,6 +86,12 @@ class ProgramRun {
 
 // Path of the binary under test, set by the build.
 const char* quelvantaBinary();
+
+// Gives the keysym (an X keysym name such as "eacute") a keycode of its own on the display,
+// unless one already carries it. Call it before the program starts: xdotool would
+// otherwise remap a keycode for the one key and restore it at once, and a client that
+// looks the key up after the restore sees no symbol and loses the key.
+bool bindKeysym(const std::string& display, const std::string& keysymName);
 
 // Runs a command with DISPLAY set, returns its exit status.
 int runWithDisplay(const std::string& display, const std::vector<std::string>& argv);
