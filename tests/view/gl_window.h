@@ -39,7 +39,8 @@ class GlWindow : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // display(), then the pixels of the frame it showed.
+  // display(), then the pixels of the frame it showed. With QUELVANTA_FRAME_DUMP set to a
+  // folder, each frame is also written there as <suite>.<case>.ppm, to look at a failure.
   FramePixels drawFrame();
 
   XvfbServer server;
