@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "controls/keyboard.h"
+#include "frame/state.h"
+#include "simulation/initial_configuration.h"
+#include "simulation/reference_model.h"
+#include "simulation/time_step.h"
+#include "view/frame_state.h"
+
+namespace {
+
+// FNV-1a over the bit patterns of everything the program keeps.
+class StateHash {
+ public:
+  template <typename T>
+  void add(const T& value) {
+    unsigned char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    for (unsigned char byte : bytes) hash = (hash ^ byte) * 1099511628211ull;
+  }
+  template <typename T>
+  void addTable(const FixedArray<T>& table) {
+    add(table.count);
+    for (int32_t i = 0; i < table.count; i++) add(table[i]);
+  }
+  uint64_t hash = 14695981039346656037ull;
+};
+
+uint64_t hashOfTheWholeState() {
+  StateHash h;
+  h.add(wellCount);
+  h.add(wellSpacing);
+  h.add(plotScaleY);
+  h.add(particleCount);
+  h.add(timeStep);
+  h.add(friction);
+  h.add(randomSeed);
+  h.add(noiseLevel);
+  h.add(wellDepth);
+  h.add(irregularity);
+  h.add(plotScaleX);
+  h.add(noiseAmplitude);
+  h.add(mobilityStep);
+  h.add(leftEdge);
+  h.add(rightEdge);
+  h.addTable(positions);
+  h.addTable(gradients);
+  h.addTable(noiseSamples);
+  h.addTable(wellOffsets);
+  h.addTable(histogram);
+  h.add(wellOffsetBound);
+  h.add(potentialSum);
+  h.add(gradientSum);
+  for (char c : textBuffer) h.add(c);
+  h.add(ratioTextRed);
+  h.add(ratioTextGreen);
+  h.add(secondSeed);
+  h.add(lastOutput);
+  h.addTable(*shuffleTable);
+  return h.hash;
+}
+
+template <typename T>
+bool sameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+template <typename Table, typename Vector>
+void expectTable(const char* name, const Table& table, const Vector& expected) {
+  for (int32_t i = 0; i < table.count; i++) {
+    const auto value = table[i];
+    const auto wanted = static_cast<decltype(value)>(expected[i]);
+    EXPECT_TRUE(sameBits(value, wanted)) << name << "[" << i << "] " << value << " against " << wanted;
+  }
+}
+
+// The program's state against the plain second implementation, to the last bit.
+void expectStateEquals(const reference::Model& m) {
+  EXPECT_EQ(wellCount, m.wellCount);
+  EXPECT_EQ(particleCount, m.particleCount);
+  EXPECT_TRUE(sameBits(noiseLevel, m.noiseLevel)) << noiseLevel;
+  EXPECT_TRUE(sameBits(wellDepth, m.wellDepth)) << wellDepth;
+  EXPECT_TRUE(sameBits(irregularity, m.irregularity)) << irregularity;
+  EXPECT_TRUE(sameBits(plotScaleX, m.plotScaleX)) << plotScaleX;
+  EXPECT_TRUE(sameBits(noiseAmplitude, m.noiseAmplitude)) << noiseAmplitude;
+  EXPECT_TRUE(sameBits(mobilityStep, m.mobilityStep)) << mobilityStep;
+  EXPECT_TRUE(sameBits(leftEdge, m.leftEdge)) << leftEdge;
+  EXPECT_TRUE(sameBits(rightEdge, m.rightEdge)) << rightEdge;
+  EXPECT_TRUE(sameBits(potentialSum, m.potentialSum)) << potentialSum;
+  EXPECT_TRUE(sameBits(gradientSum, m.gradientSum)) << gradientSum;
+  EXPECT_EQ(randomSeed, m.generator.seed);
+  EXPECT_EQ(secondSeed, m.generator.second);
+  EXPECT_EQ(lastOutput, m.generator.last);
+  expectTable("shuffleTable", *shuffleTable, m.generator.table);
+  expectTable("positions", positions, m.positions);
+  expectTable("gradients", gradients, m.gradients);
+  expectTable("noiseSamples", noiseSamples, m.noise);
+  expectTable("wellOffsets", wellOffsets, m.offsets);
+  expectTable("histogram", histogram, m.histogram);
+}
+
+// A script: "p" places the particles, "f" is a frame's state work, "s" a step, any other
+// letter a key; a segment runs its letters the given number of times.
+struct Segment {
+  const char* letters;
+  int32_t times;
+};
+
+void play(const std::vector<Segment>& script, reference::Model& model) {
+  for (const Segment& segment : script) {
+    for (int32_t n = 0; n < segment.times; n++) {
+      for (const char* c = segment.letters; *c != '\0'; c++) {
+        switch (*c) {
+          case 'p': placeParticles(); model.place(); break;
+          case 'f': updateFrameState(); model.frame(); break;
+          case 's': stepSimulation(); model.step(); break;
+          case ' ': break;
+          default: keyboard(static_cast<unsigned char>(*c), 0, 0); model.key(*c); break;
+        }
+      }
+    }
+  }
+}
+
+// Still start, noise and depth, irregular wells redrawn, two steps per frame, more wells
+// (their offsets partly never drawn), fewer wells down to one (which sums none), the
+// not-a-number noise of a negative level and back, and a last step whose counts stay.
+std::vector<Segment> scriptAt(const char* particles) {
+  return {{"p f", 1},   {particles, 1}, {"f", 1},     {"s f", 20},  {"D D V V", 1}, {"s f", 150},
+          {"R R", 1},   {"s f", 150},   {"s s f", 40}, {"M", 1},    {"s f", 150},   {"r D D D", 1},
+          {"s f", 150}, {"m m", 1},     {"s f", 150}, {"m", 1},     {"s f", 30},    {"M M v R", 1},
+          {"s f", 150}, {"d d d d d d", 1}, {"s f", 5}, {"D D", 1}, {"s f", 100},   {"s", 1}};
+}
+
+void runGolden(const char* particles, uint64_t pinned) {
+  reference::Model model;
+  play(scriptAt(particles), model);
+  expectStateEquals(model);
+  const uint64_t hash = hashOfTheWholeState();
+  std::printf("state hash 0x%016llx\n", static_cast<unsigned long long>(hash));
+  EXPECT_EQ(hash, pinned);
+}
+
+TEST(GoldenRun, TwoHundredParticles) { runGolden("", 0x9f801484731a849full); }
+
+// Sixteen presses of N reach the cap of 1000; n and N once more on the way.
+TEST(GoldenRun, ThousandParticles) { runGolden("N N N N N N N N n N N N N N N N N N N", 0x82d08aa6d2ff784cull); }
+
+}  // namespace

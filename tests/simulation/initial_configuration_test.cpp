@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "frame/state.h"
+#include "simulation/initial_configuration.h"
+#include "simulation/reference_model.h"
+
+namespace {
+
+// The start state: runs of 25 alternating between +b and -b, no offsets, an empty histogram,
+// and exactly the four draws of the offsets (compared with a generator in exact arithmetic).
+TEST(PlaceParticles, EightGroupsOffsetsAndFourDraws) {
+  for (int32_t i = 0; i < maxParticleCount; i++) positions[i] = -3.25;
+  for (int32_t k = 0; k < 6; k++) wellOffsets[k] = 0.6;
+  for (int32_t bin = 0; bin < histogramBins; bin++) histogram[bin] = 7;
+
+  placeParticles();
+
+  EXPECT_EQ(particleCount, 200);
+  const double sites[8] = {10.0, -10.0, 10.0, -10.0, 10.0, -10.0, 10.0, -10.0};
+  for (int32_t i = 0; i < 200; i++) EXPECT_EQ(positions[i], sites[i / 25]) << "particle " << i;
+  for (int32_t i = 200; i < maxParticleCount; i++) ASSERT_EQ(positions[i], -3.25) << "particle " << i;
+  for (int32_t k = 0; k < 4; k++) EXPECT_EQ(wellOffsets[k], 0.0) << "well " << k;
+  EXPECT_EQ(wellOffsets[4], 0.6);
+  for (int32_t bin = 0; bin < histogramBins; bin++) EXPECT_EQ(histogram[bin], 0) << "bin " << bin;
+
+  reference::Generator g;
+  for (int k = 0; k < 4; k++) g.draw();
+  EXPECT_EQ(randomSeed, g.seed);
+  EXPECT_EQ(secondSeed, g.second);
+  EXPECT_EQ(lastOutput, g.last);
+  ASSERT_NE(shuffleTable, nullptr);
+  for (int32_t n = 0; n < 32; n++) EXPECT_EQ((*shuffleTable)[n], g.table[n]) << "entry " << n;
+}
+
+struct DistanceCase {
+  const char* name;
+  int32_t wells;
+  double spacing;
+  double site;
+};
+
+void PrintTo(const DistanceCase& c, std::ostream* out) { *out << c.name; }
+
+class StartDistance : public testing::TestWithParam<DistanceCase> {};
+
+// b = wellCount * wellSpacing / 4 in double, then through a float; with a spacing of 0.1
+// the float rounding shows.
+TEST_P(StartDistance, PassesThroughAFloat) {
+  const DistanceCase& c = GetParam();
+  wellCount = c.wells;
+  wellSpacing = c.spacing;
+  placeParticles();
+  for (int32_t i = 0; i < 200; i++) ASSERT_EQ(positions[i], (i / 25) % 2 == 0 ? c.site : -c.site) << "particle " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sites, StartDistance,
+                         testing::Values(DistanceCase{"loadValues", 4, 10.0, 10.0},
+                                         DistanceCase{"threeWells", 3, 10.0, 7.5},
+                                         // float 0.1 widened: 0.100000001490116119384765625
+                                         DistanceCase{"floatRounding", 4, 0.1, 0.100000001490116119384765625}),
+                         [](const testing::TestParamInfo<DistanceCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "controls/keyboard.h"
+#include "frame/state.h"
+#include "simulation/initial_configuration.h"
+#include "simulation/reference_model.h"
+#include "simulation/time_step.h"
+#include "view/frame_state.h"
+
+namespace {
+
+uint64_t bitsOf(double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+const double inf = std::numeric_limits<double>::infinity();
+
+// No noise and no gradient, so a step leaves each position exactly as the test set it and
+// only the edge rules and the histogram act.
+void stillParticles(int32_t count, const std::vector<double>& at) {
+  particleCount = count;
+  noiseLevel = 0.0;
+  recomputeNoiseAmplitude();
+  for (int32_t i = 0; i < maxParticleCount; i++) {
+    gradients[i] = 0.0;
+    positions[i] = i < static_cast<int32_t>(at.size()) ? at[i] : 0.0;
+  }
+  clearHistogram();
+}
+
+void setWellCount(int32_t wells) {
+  wellCount = wells;
+  recomputePlotScaleX();
+  recomputeLeftEdge();
+  recomputeRightEdge();
+}
+
+struct EdgeCase {
+  double updated;
+  double after;
+};
+
+// Both rules, right then left: whatever leaves [leftEdge + 4, rightEdge + 4] on either side,
+// or is not a number, ends at rightEdge; the bounds themselves stay.
+void expectEdgeRules(int32_t wells, const std::vector<EdgeCase>& cases) {
+  setWellCount(wells);
+  std::vector<double> at;
+  for (const EdgeCase& c : cases) at.push_back(c.updated);
+  stillParticles(static_cast<int32_t>(at.size()), at);
+  stepSimulation();
+  for (size_t i = 0; i < cases.size(); i++) {
+    EXPECT_EQ(bitsOf(positions[i]), bitsOf(cases[i].after)) << "updated position " << cases[i].updated;
+  }
+}
+
+TEST(EdgeRules, DefaultEdges) {
+  expectEdgeRules(4, {{24.0, 24.0},
+                      {-16.0, -16.0},
+                      {0.0, 0.0},
+                      {23.75, 23.75},
+                      {-15.5, -15.5},
+                      {std::nextafter(24.0, inf), 20.0},
+                      {24.5, 20.0},
+                      {1e300, 20.0},
+                      {inf, 20.0},
+                      {std::nextafter(-16.0, -inf), 20.0},
+                      {-17.0, 20.0},
+                      {-inf, 20.0},
+                      {std::nan(""), 20.0}});
+}
+
+// With no wells both edges are 0 and the window is the single point 4.
+TEST(EdgeRules, NoWells) {
+  expectEdgeRules(0, {{4.0, 4.0}, {std::nextafter(4.0, inf), 0.0}, {std::nextafter(4.0, -inf), 0.0}, {0.0, 0.0},
+                      {std::nan(""), 0.0}});
+}
+
+// With eight wells the window is -36 .. 44.
+TEST(EdgeRules, EightWells) {
+  expectEdgeRules(8, {{44.0, 44.0}, {-36.0, -36.0}, {30.0, 30.0}, {44.5, 40.0}, {-36.5, 40.0}, {std::nan(""), 40.0}});
+}
+
+// The start state once a frame stored its gradients: nothing moves. With depth and no
+// noise every particle moves by exactly -0.02 times its stored gradient, downhill, and two
+// steps without a frame between them use the same gradients.
+TEST(Move, PureDriftWithoutNoise) {
+  placeParticles();
+  updateFrameState();
+  std::vector<double> start(positions.storage, positions.storage + 200);
+  for (int k = 0; k < 3; k++) stepSimulation();
+  for (int32_t i = 0; i < 200; i++) ASSERT_EQ(bitsOf(positions[i]), bitsOf(start[i])) << i;
+
+  keyboard('V', 0, 0);
+  for (int32_t i = 0; i < 200; i++) positions[i] = -11.0 + i * 0.11;
+  updateFrameState();
+  std::vector<double> before(positions.storage, positions.storage + 200);
+  stepSimulation();
+  std::vector<double> once(positions.storage, positions.storage + 200);
+  stepSimulation();
+  for (int32_t i = 0; i < 200; i++) {
+    const double x = before[i];
+    double slope = 0.0;
+    for (double centre : {20.0, 10.0, 0.0, -10.0}) slope += 2.0 * (x - centre) * std::exp(-(x - centre) * (x - centre));
+    EXPECT_NEAR(gradients[i], slope, 1e-14) << x;
+    EXPECT_EQ(bitsOf(once[i]), bitsOf((-mobilityStep) * gradients[i] + x)) << x;
+    EXPECT_EQ(bitsOf(positions[i]), bitsOf((-mobilityStep) * gradients[i] + once[i])) << x;
+    EXPECT_EQ(mobilityStep, 0.002 / 0.1);
+    // Downhill: the step goes against the slope and never overshoots at this depth.
+    EXPECT_LE((once[i] - x) * slope, 0.0) << x;
+    const double centre = 10.0 * std::round(x / 10.0);
+    EXPECT_LE(std::fabs(once[i] - centre), std::fabs(x - centre)) << "uphill from " << x;
+  }
+}
+
+// The noise product, the drift product, their sum, and the old position added last: the
+// other groupings give other bits for many particles.
+TEST(Move, AddsTheOldPositionLast) {
+  placeParticles();
+  particleCount = 1000;
+  noiseLevel = 0.4;
+  recomputeNoiseAmplitude();
+  std::vector<double> old(1000);
+  for (int32_t i = 0; i < 1000; i++) {
+    old[i] = std::sin(i * 0.7) * 10.0;
+    positions[i] = old[i];
+    gradients[i] = std::cos(i * 1.3) * 1.7;
+  }
+  stepSimulation();
+  int32_t driftFirst = 0;
+  int32_t noiseFirst = 0;
+  for (int32_t i = 0; i < 1000; i++) {
+    const double noise = noiseAmplitude * noiseSamples[i];
+    const double drift = (-mobilityStep) * gradients[i];
+    ASSERT_EQ(bitsOf(positions[i]), bitsOf((noise + drift) + old[i])) << i;
+    if (bitsOf(noise + (drift + old[i])) != bitsOf(positions[i])) driftFirst++;
+    if (bitsOf((noise + old[i]) + drift) != bitsOf(positions[i])) noiseFirst++;
+  }
+  EXPECT_GT(driftFirst, 10);
+  EXPECT_GT(noiseFirst, 10);
+}
+
+// One press of d makes the amplitude not a number: every particle ends at rightEdge in every
+// step and all (P/2 - 1)^2 samples land in bin 0.
+TEST(Move, NaNAmplitudePutsEveryoneAtTheRightEdge) {
+  placeParticles();
+  updateFrameState();
+  keyboard('d', 0, 0);
+  ASSERT_TRUE(std::isnan(noiseAmplitude));
+  for (int32_t k = 1; k <= 2; k++) {
+    stepSimulation();
+    for (int32_t i = 0; i < 200; i++) ASSERT_EQ(positions[i], 20.0) << i;
+    EXPECT_EQ(histogram[0], k * 99 * 99);
+    for (int32_t bin = 1; bin < histogramBins; bin++) EXPECT_EQ(histogram[bin], 0) << bin;
+  }
+}
+
+struct CountCase {
+  int32_t count;
+  int32_t samples;
+};
+
+void PrintTo(const CountCase& c, std::ostream* out) { *out << c.count << " particles"; }
+
+class SampleCount : public testing::TestWithParam<CountCase> {};
+
+// (P/2 - 1)^2 samples, none for P of 3 or less; particles at or above P neither move nor
+// draw.
+TEST_P(SampleCount, IsTheSquareOfHalfLessOne) {
+  const CountCase c = GetParam();
+  placeParticles();
+  updateFrameState();
+  particleCount = c.count;
+  noiseLevel = 0.4;
+  recomputeNoiseAmplitude();
+  std::vector<double> before(positions.storage, positions.storage + maxParticleCount);
+  const int32_t seed = randomSeed;
+  stepSimulation();
+  int64_t total = 0;
+  for (int32_t bin = 0; bin < histogramBins; bin++) total += histogram[bin];
+  EXPECT_EQ(total, c.samples);
+  const int32_t half = c.count / 2 - 1;
+  if (half > 0) {
+    EXPECT_GE(histogram[0], half);
+  }
+  for (int32_t i = 0; i < maxParticleCount; i++) {
+    if (i < c.count) {
+      EXPECT_NE(positions[i], before[i]) << i;
+    } else {
+      ASSERT_EQ(bitsOf(positions[i]), bitsOf(before[i])) << i;
+    }
+  }
+  if (c.count <= 0) {
+    EXPECT_EQ(randomSeed, seed);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, SampleCount,
+                         testing::Values(CountCase{200, 99 * 99}, CountCase{1000, 499 * 499}, CountCase{4, 1},
+                                         CountCase{2, 0}, CountCase{0, 0}, CountCase{-50, 0}),
+                         [](const testing::TestParamInfo<CountCase>& info) {
+                           const int32_t n = info.param.count;
+                           return n < 0 ? "minus" + std::to_string(-n) : std::to_string(n);
+                         });
+
+struct BinCase {
+  const char* name;
+  int32_t wells;
+  double from;
+  double to;
+  int32_t bin;  // -1: not counted
+};
+
+void PrintTo(const BinCase& c, std::ostream* out) { *out << c.name; }
+
+class SeparationBin : public testing::TestWithParam<BinCase> {};
+
+// Six particles give the samples (0,0), (0,1), (1,1), (1,2); particles 1 and 2 sit together,
+// so bin 0 gets three counts and the separation of particles 0 and 1 one more.
+TEST_P(SeparationBin, IsTheTruncatedSeparation) {
+  const BinCase& c = GetParam();
+  setWellCount(c.wells);
+  stillParticles(6, {c.from, c.to, c.to, 3.0, 3.0, 3.0});
+  stepSimulation();
+  std::vector<int32_t> expected(histogramBins, 0);
+  expected[0] = 3;
+  if (c.bin >= 0) expected[c.bin] += 1;
+  for (int32_t bin = 0; bin < histogramBins; bin++) EXPECT_EQ(histogram[bin], expected[bin]) << "bin " << bin;
+}
+
+INSTANTIATE_TEST_SUITE_P(Separations, SeparationBin,
+                         testing::Values(BinCase{"justBelowOne", 4, 0.0, 0.999, 0}, BinCase{"one", 4, 0.0, 1.0, 1},
+                                         BinCase{"reversed", 4, 1.0, 0.0, 1},
+                                         BinCase{"thirtyNine", 4, -16.0, 23.5, 39},
+                                         BinCase{"widestWindow", 4, -16.0, 24.0, 40},
+                                         BinCase{"lastBin", 16, -70.0, -10.5, 59},
+                                         BinCase{"sixty", 16, -70.0, -10.0, -1},
+                                         BinCase{"farBeyond", 16, -76.0, 84.0, -1},
+                                         BinCase{"widestOf1024Wells", 1024, -5116.0, 5124.0, -1}),
+                         [](const testing::TestParamInfo<BinCase>& info) { return std::string(info.param.name); });
+
+// A bin never passes 2^31 - 1, however many steps run without a frame.
+TEST(Histogram, SaturatesAtTheLargestCount) {
+  placeParticles();
+  updateFrameState();
+  histogram[0] = INT32_MAX;
+  histogram[1] = INT32_MAX - 1;
+  histogram[20] = INT32_MAX - 5;
+  histogram[30] = 5;
+  stepSimulation();
+  EXPECT_EQ(histogram[0], INT32_MAX);
+  EXPECT_EQ(histogram[1], INT32_MAX - 1);
+  EXPECT_EQ(histogram[20], INT32_MAX);
+  EXPECT_EQ(histogram[30], 5);
+  stepSimulation();
+  EXPECT_EQ(histogram[0], INT32_MAX);
+  EXPECT_EQ(histogram[20], INT32_MAX);
+}
+
+}  // namespace
