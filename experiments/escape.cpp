@@ -1,0 +1,93 @@
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "experiments.h"
+#include "frame/state.h"
+#include "simulation/time_step.h"
+#include "theory.h"
+#include "view/frame_state.h"
+
+namespace {
+
+// Centre of the well of loop index i (table entry wellCount/2 + i).
+double wellCentre(int32_t i) { return -(i * wellSpacing) - wellOffsets[wellCount / 2 + i]; }
+
+struct Passages {
+  std::vector<double> times;
+  int32_t unfinished = 0;
+};
+
+// Every particle starts at the middle well's bottom; on reaching a neighbour's bottom its
+// time is kept and it starts again, until it has run its share of passages.
+Passages runSweepPoint(const EscapeSettings& settings, double start, double left, double right) {
+  const int32_t count = particleCount;
+  std::vector<int64_t> startStep(count, 0);
+  std::vector<int32_t> done(count, 0);
+  for (int32_t i = 0; i < count; i++) positions[i] = start;
+  updateFrameState();
+
+  Passages result;
+  int32_t finished = 0;
+  Progress progress;
+  for (int64_t step = 1; step <= settings.steps && finished < count; step++) {
+    stepSimulation();
+    for (int32_t i = 0; i < count; i++) {
+      if (done[i] == settings.passages) continue;
+      if (positions[i] >= right || positions[i] <= left) {
+        result.times.push_back((step - startStep[i]) * timeStep);
+        if (++done[i] == settings.passages) {
+          finished++;
+        } else {
+          positions[i] = start;
+          startStep[i] = step;
+        }
+      }
+    }
+    // After the restarts, so that the next step drifts from the new positions.
+    updateFrameState();
+    if (progress.due()) {
+      std::fprintf(stderr, "escape: T/V %.4g, step %lld, %zu of %lld passages\n", noiseLevel / wellDepth,
+                   (long long)step, result.times.size(), (long long)count * settings.passages);
+    }
+  }
+  result.unfinished = count - finished;
+  return result;
+}
+
+}  // namespace
+
+void runEscape(const EscapeSettings& settings) {
+  ModelSettings model = settings.model;
+  model.noise = settings.ratios.front() * model.depth;
+  startModel(model);
+  const double start = wellCentre(0);
+  const double right = wellCentre(-1);
+  const double left = wellCentre(1);
+
+  std::printf(
+      "noise_over_depth,depth_over_noise,noise,depth,passages,mean_time,standard_error,predicted_time,"
+      "measured_over_predicted,unfinished\n");
+  for (double ratio : settings.ratios) {
+    // As key D would leave it.
+    noiseLevel = ratio * wellDepth;
+    recomputeNoiseAmplitude();
+    const Passages p = runSweepPoint(settings, start, left, right);
+    const double n = static_cast<double>(p.times.size());
+    double mean = 0.0, spread = 0.0;
+    for (double t : p.times) mean += t;
+    mean /= n;
+    for (double t : p.times) spread += (t - mean) * (t - mean);
+    const double standardError = n > 1 ? std::sqrt(spread / (n - 1) / n) : NAN;
+    const double predicted = meanFirstPassageTime(left, start, right, noiseLevel);
+    std::printf("%.10g,%.10g,%.10g,%.10g,%zu,%.10g,%.10g,%.10g,%.10g,%d\n", ratio, 1.0 / ratio, noiseLevel,
+                wellDepth, p.times.size(), mean, standardError, predicted, mean / predicted, p.unfinished);
+    std::fflush(stdout);
+    if (p.unfinished > 0) {
+      std::fprintf(stderr,
+                   "escape: at T/V %.4g, %d particles had not finished within %lld steps; the mean leaves out "
+                   "the longest passages\n",
+                   ratio, p.unfinished, (long long)settings.steps);
+    }
+  }
+}

@@ -1,0 +1,42 @@
+#include <chrono>
+
+#include "experiments.h"
+#include "frame/state.h"
+#include "simulation/initial_configuration.h"
+#include "view/frame_state.h"
+
+void startModel(const ModelSettings& model) {
+  randomSeed = model.seed;
+  placeParticles();
+  // What keys D, V, M and N leave behind, with the same recomputations.
+  noiseLevel = model.noise;
+  recomputeNoiseAmplitude();
+  wellDepth = model.depth;
+  wellCount = model.wells;
+  recomputePlotScaleX();
+  recomputeLeftEdge();
+  recomputeRightEdge();
+  particleCount = model.particles;
+  // The window draws its first frame before the first step.
+  updateFrameState();
+}
+
+namespace {
+
+double secondsNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+constexpr double quietSeconds = 3.0;
+constexpr double reportInterval = 2.0;
+
+}  // namespace
+
+Progress::Progress() : started_(secondsNow()), lastReport_(started_) {}
+
+bool Progress::due() {
+  const double now = secondsNow();
+  if (now - started_ < quietSeconds || now - lastReport_ < reportInterval) return false;
+  lastReport_ = now;
+  return true;
+}

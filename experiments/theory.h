@@ -1,0 +1,17 @@
+#pragma once
+
+#include <vector>
+
+// Predictions for the program's own landscape, evaluated with evaluatePotential at the
+// current wellCount, wellSpacing, wellDepth and wellOffsets. Both leave potentialSum and
+// gradientSum changed, so a caller runs them outside the time-step loop.
+
+// The Boltzmann weight exp(-U(x)/T) integrated over each bin [edges[j], edges[j + 1]],
+// divided by the sum over all bins: the share of the stationary distribution in each bin.
+std::vector<double> boltzmannBinShares(const std::vector<double>& edges, double noise);
+
+// Mean first-passage time of dx = -U'(x)/friction dt + sqrt(2T/friction) dW from start to
+// either a or b (a < start < b), both absorbing, with D = T/friction:
+//   tau(x) = (1/D) [ (Int_a^x E / Int_a^b E) Int_a^b E J - Int_a^x E J ],
+// E = exp(U/T), J(y) = Int_a^y exp(-U/T).
+double meanFirstPassageTime(double a, double start, double b, double noise);
