@@ -141,11 +141,17 @@ void frameBenchmark(benchmark::State& state, void (*frame)(), int32_t wells) {
 // Collects the CPU time per iteration of every repetition, for the medians of the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
+  // The console shows the aggregates of repeated benchmarks and the single run of the others.
   void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
+    std::vector<Run> shown;
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate) shown.push_back(run);
+    }
+    ConsoleReporter::ReportRuns(shown.empty() ? runs : shown);
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
-      seconds[run.run_name.str()].push_back(run.cpu_accumulated_time / static_cast<double>(run.iterations));
+      // Keyed by the registered name, without the suffixes that fixed iterations add.
+      seconds[run.run_name.function_name].push_back(run.cpu_accumulated_time / static_cast<double>(run.iterations));
     }
   }
 
@@ -237,7 +243,10 @@ void printSummary(const SummaryReporter& report) {
     const double pruned = report.median(frameName("program", wells));
     const double full = report.median(frameName("full_sum", wells));
     std::printf("  %6d %12.3f %14.3f %9.1fx %15.1fx%s\n", wells, pruned * 1e3, full * 1e3, full / pruned,
-                pruned / base, report.repetitions(frameName("full_sum", wells)) == 1 ? "  (full sum: 1 run)" : "");
+                pruned / base, report.repetitions(frameName("full_sum", wells)) > 0 &&
+                        report.repetitions(frameName("full_sum", wells)) < report.repetitions(frameName("program", wells))
+                    ? "  (full sum: one run)"
+                    : "");
   }
   std::printf("  linear growth from 4 to 1024 wells would be 256x; the goal is at most 400x\n");
 }

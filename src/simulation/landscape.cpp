@@ -21,6 +21,15 @@ void narrowToWellsInReach(double x, int32_t& first, int32_t& last) {
       !std::isfinite(wellSpacing)) {
     return;
   }
+  if (first >= last) return;
+  // Most points of a long curve lie beyond both ends of the row: settle those with two
+  // products before any division. Rounding is monotonic, so no well is nearer than the end
+  // well before its offset; the extra spacing in the margin leaves ample room for rounding.
+  const double margin = reach + wellSpacing;
+  if (first * wellSpacing + x > margin || (last - 1) * wellSpacing + x < -margin) {
+    last = first;
+    return;
+  }
   // Well i is centred where i * wellSpacing + x + offset = 0; one index of margin on each
   // side covers the rounding of these bounds.
   const double lowest = std::floor((-x - reach) / wellSpacing) - 1.0;
