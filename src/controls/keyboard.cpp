@@ -89,7 +89,8 @@ void keyboard(unsigned char key, int, int) {
       echo(particleCountLabel, particleCount);
       break;
     case 'n':
-      particleCount = particleCount - particleStep;
+      // No floor but the int32 range: one step below it would overflow.
+      if (particleCount >= INT32_MIN + particleStep) particleCount = particleCount - particleStep;
       echo(particleCountLabel, particleCount);
       break;
     default:

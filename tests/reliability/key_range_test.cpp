@@ -1,0 +1,36 @@
+// Key n has no floor of its own, so the count falls by 50 a press for as long as a session
+// lasts. One press past the lowest int32 would overflow (undefined, and in practice a wrap
+// to about 2^31 particles, which indexes far past every table).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <iostream>
+#include <limits>
+#include <sstream>
+
+#include "controls/keyboard.h"
+#include "frame/state.h"
+
+namespace {
+
+TEST(KeyRange, ParticleCountStopsFallingWhereOneMoreStepWouldLeaveInt32) {
+  std::ostringstream echo;
+  std::streambuf* const console = std::cout.rdbuf(echo.rdbuf());
+  // The lowest count that presses of n reach from the 200 of start: 200 - 50 * 42949676.
+  const int32_t lowestReached = static_cast<int32_t>(200 - int64_t{50} * 42949676);
+  ASSERT_LT(static_cast<int64_t>(lowestReached) - 50, std::numeric_limits<int32_t>::min());
+  particleCount = lowestReached + 50;
+  keyboard('n', 0, 0);
+  EXPECT_EQ(particleCount, lowestReached);
+  keyboard('n', 0, 0);
+  EXPECT_EQ(particleCount, lowestReached);
+  keyboard('N', 0, 0);
+  EXPECT_EQ(particleCount, lowestReached + 50);
+  std::cout.rdbuf(console);
+  // Every press still echoes the count it leaves.
+  EXPECT_EQ(echo.str(), "\nAhora el n\u00famero de part\u00edculas es=-2147483600\n"
+                        "\nAhora el n\u00famero de part\u00edculas es=-2147483600\n"
+                        "\nAhora el n\u00famero de part\u00edculas es=-2147483550\n");
+}
+
+}  // namespace
