@@ -45,7 +45,9 @@ double uniformDeviate(int32_t& seed) {
     if (seed == 0) {
       seed = 1;
     } else {
-      seed = -seed;
+      // Negated in unsigned arithmetic: -2^31 has no int32 negation and stays as it is,
+      // where a signed negation would be undefined. Schrage's step takes it from there.
+      seed = static_cast<int32_t>(0u - static_cast<uint32_t>(seed));
     }
     secondSeed = seed;
     for (int32_t n = tableSize + 7; n >= 0; n--) {

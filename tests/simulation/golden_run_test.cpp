@@ -112,13 +112,25 @@ struct Segment {
   int32_t times;
 };
 
+// Counts of the histogram as each frame found it that differ from the second implementation's.
+int32_t framesWithOtherCounts = 0;
+
 void play(const std::vector<Segment>& script, reference::Model& model) {
   for (const Segment& segment : script) {
     for (int32_t n = 0; n < segment.times; n++) {
       for (const char* c = segment.letters; *c != '\0'; c++) {
         switch (*c) {
           case 'p': placeParticles(); model.place(); break;
-          case 'f': updateFrameState(); model.frame(); break;
+          case 'f':
+            for (int32_t bin = 0; bin < histogramBins; bin++) {
+              if (histogram[bin] != model.histogram[bin]) {
+                framesWithOtherCounts++;
+                break;
+              }
+            }
+            updateFrameState();
+            model.frame();
+            break;
           case 's': stepSimulation(); model.step(); break;
           case ' ': break;
           default: keyboard(static_cast<unsigned char>(*c), 0, 0); model.key(*c); break;
@@ -142,6 +154,7 @@ void runGolden(const char* particles, uint64_t pinned) {
   reference::Model model;
   play(scriptAt(particles), model);
   expectStateEquals(model);
+  EXPECT_EQ(framesWithOtherCounts, 0);
   const uint64_t hash = hashOfTheWholeState();
   std::printf("state hash 0x%016llx\n", static_cast<unsigned long long>(hash));
   EXPECT_EQ(hash, pinned);

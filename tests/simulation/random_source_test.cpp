@@ -112,6 +112,26 @@ TEST(UniformDeviate, SeedWordZeroBehavesAsMinusOne) {
   for (int32_t n = 0; n < 32; n++) EXPECT_EQ((*shuffleTable)[n], g.table[n]) << "entry " << n;
 }
 
+// The most negative seed word has no 32-bit negation; the filling still ends with every
+// state in range and the draws inside (0, 1), without overflow (the sanitizer build traps
+// on any).
+TEST(UniformDeviate, MostNegativeSeedWordFillsInRange) {
+  int32_t seed = INT32_MIN;
+  for (int k = 0; k < 1000; k++) {
+    const double value = uniformDeviate(seed);
+    ASSERT_GT(value, 0.0);
+    ASSERT_LT(value, 1.0);
+    ASSERT_GE(seed, 1);
+    ASSERT_LE(seed, 2147483562);
+  }
+  EXPECT_GE(secondSeed, 1);
+  EXPECT_LE(secondSeed, 2147483398);
+  for (int32_t n = 0; n < 32; n++) {
+    EXPECT_GE((*shuffleTable)[n], 1);
+    EXPECT_LE((*shuffleTable)[n], 2147483562);
+  }
+}
+
 struct LayoutCase {
   int32_t count;
   int32_t draws;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -245,6 +246,53 @@ INSTANTIATE_TEST_SUITE_P(Separations, SeparationBin,
                                          BinCase{"farBeyond", 16, -76.0, 84.0, -1},
                                          BinCase{"widestOf1024Wells", 1024, -5116.0, 5124.0, -1}),
                          [](const testing::TestParamInfo<BinCase>& info) { return std::string(info.param.name); });
+
+struct CountingCase {
+  int32_t count;
+  bool narrow;  // the 2-wide vector path in place of the 4-wide one
+};
+
+void PrintTo(const CountingCase& c, std::ostream* out) { *out << c.count << (c.narrow ? " narrow" : " wide"); }
+
+class SampleBySample : public testing::TestWithParam<CountingCase> {};
+
+// Scattered positions over the 160 units of sixteen wells, so that many separations have no
+// bin: the counts equal those of one plain sample at a time, for row lengths that fill
+// whole batches, part of one, or none.
+TEST_P(SampleBySample, CountsLikeThePlainLoop) {
+  const CountingCase c = GetParam();
+  if (c.narrow) setenv("QUELVANTA_NARROW_VECTORS", "1", 1);
+  setWellCount(16);
+  reference::Generator g;
+  std::vector<double> at;
+  for (int32_t i = 0; i < c.count; i++) at.push_back(-76.0 + 160.0 * g.draw());
+  // A few exact bin bounds: separations of exactly 1, 59 and 60.
+  if (c.count > 20) {
+    at[3] = at[2] + 1.0;
+    at[9] = at[1] + 59.0;
+    at[10] = at[1] + 60.0;
+  }
+  stillParticles(c.count, at);
+  histogram[7] = 1000;
+  stepSimulation();
+  for (int32_t i = 0; i < c.count; i++) ASSERT_EQ(positions[i], at[i]) << "particle " << i << " moved";
+  std::vector<int64_t> expected(histogramBins, 0);
+  expected[7] = 1000;
+  const int32_t half = c.count / 2 - 1;
+  for (int32_t i = 0; i < half; i++) {
+    for (int32_t j = 0; j < half; j++) {
+      const double d = std::fabs(at[i + j] - at[i]);
+      if (d < 60.0) expected[static_cast<int32_t>(d)]++;
+    }
+  }
+  for (int32_t bin = 0; bin < histogramBins; bin++) EXPECT_EQ(histogram[bin], expected[bin]) << "bin " << bin;
+}
+
+INSTANTIATE_TEST_SUITE_P(RowLengths, SampleBySample,
+                         testing::Values(CountingCase{6, false}, CountingCase{22, false}, CountingCase{36, false},
+                                         CountingCase{38, false}, CountingCase{40, false}, CountingCase{200, false},
+                                         CountingCase{1000, false}, CountingCase{22, true}, CountingCase{40, true},
+                                         CountingCase{200, true}, CountingCase{1000, true}));
 
 // A bin never passes 2^31 - 1, however many steps run without a frame.
 TEST(Histogram, SaturatesAtTheLargestCount) {
