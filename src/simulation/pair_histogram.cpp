@@ -13,8 +13,9 @@ namespace {
 // chain every increment on the one before it through memory. Each of the kernels' lanes
 // counts into a table of its own instead; the tables are summed once per step.
 constexpr int32_t partialTables = 8;
-constexpr int32_t tableStride = 64;  // 60 bins, then the slot that takes what is not counted
-constexpr int32_t discardSlot = histogramBins;
+// 60 bins, then slot 60, which takes the samples that are not counted and is never summed.
+constexpr int32_t tableStride = 64;
+static_assert(tableStride > histogramBins, "each table needs its discard slot");
 
 using PartialCounts = int32_t[partialTables * tableStride];
 
@@ -112,8 +113,13 @@ void countRowsNarrow(const double* values, int32_t rows, PartialCounts& counts) 
 
 // The 4-wide path where the processor has it. QUELVANTA_NARROW_VECTORS in the environment
 // keeps the 2-wide path, so that it is tested on machines that would never take it.
+bool detectWideVectors() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx") && std::getenv("QUELVANTA_NARROW_VECTORS") == nullptr;
+}
+
 bool useWideVectors() {
-  static const bool wide = __builtin_cpu_supports("avx") && std::getenv("QUELVANTA_NARROW_VECTORS") == nullptr;
+  static const bool wide = detectWideVectors();
   return wide;
 }
 
