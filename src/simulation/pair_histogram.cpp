@@ -137,10 +137,14 @@ void countPairSeparations() {
       countRowsNarrow(positions.storage, halfLess, counts);
     }
   }
+  // The step's own counts, table by table (a loop the compiler vectorises), fit in int32.
+  int32_t stepCounts[histogramBins] = {};
+  for (int32_t table = 0; table < partialTables; table++) {
+    for (int32_t bin = 0; bin < histogramBins; bin++) stepCounts[bin] += counts[table * tableStride + bin];
+  }
   // The sum with what the bins already hold saturates, since a hidden window may not empty them.
   for (int32_t bin = 0; bin < histogramBins; bin++) {
-    int64_t sum = histogram[bin];
-    for (int32_t table = 0; table < partialTables; table++) sum += counts[table * tableStride + bin];
+    const int64_t sum = static_cast<int64_t>(histogram[bin]) + stepCounts[bin];
     histogram[bin] = sum > INT32_MAX ? INT32_MAX : static_cast<int32_t>(sum);
   }
 }
