@@ -14,6 +14,7 @@
 
 #include "frame/state.h"
 #include "simulation/initial_configuration.h"
+#include "controls/echo_text.h"
 #include "simulation/random_source.h"
 
 namespace {
@@ -103,17 +104,12 @@ bool operator==(const RandomState& a, const RandomState& b) {
   return a.seed == b.seed && a.second == b.second && a.last == b.last && a.table == b.table;
 }
 
-const std::string noise = "Ahora el ruido es=";
-const std::string depth = "Ahora la profundidad de los pozos es=";
-const std::string irregular = "Ahora el factor de irregularidad es=";
-const std::string wells = "Ahora el n\xc3\xbamero de pozos es=";
-const std::string particles = "Ahora el n\xc3\xbamero de part\xc3\xad""culas es=";
-
-std::string echoes(const std::string& label, const std::vector<std::string>& values) {
-  std::string out;
-  for (const auto& v : values) out += "\n" + label + v + "\n";
-  return out;
-}
+using echo_text::depth;
+using echo_text::echoes;
+using echo_text::irregular;
+using echo_text::noise;
+using echo_text::particles;
+using echo_text::wells;
 
 std::vector<std::string> countsFrom(int from, int step, int n) {
   std::vector<std::string> out;

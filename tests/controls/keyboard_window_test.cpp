@@ -11,23 +11,19 @@
 #include <vector>
 
 #include "support/program.h"
+#include "controls/echo_text.h"
 #include "support/xvfb.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-const std::string noise = "Ahora el ruido es=";
-const std::string depth = "Ahora la profundidad de los pozos es=";
-const std::string irregular = "Ahora el factor de irregularidad es=";
-const std::string wells = "Ahora el n\xc3\xbamero de pozos es=";
-const std::string particles = "Ahora el n\xc3\xbamero de part\xc3\xad""culas es=";
-
-std::string echoes(const std::string& label, const std::vector<std::string>& values) {
-  std::string out;
-  for (const auto& v : values) out += "\n" + label + v + "\n";
-  return out;
-}
+using echo_text::depth;
+using echo_text::echoes;
+using echo_text::irregular;
+using echo_text::noise;
+using echo_text::particles;
+using echo_text::wells;
 
 std::vector<std::string> counts(int from, int step, int to) {
   std::vector<std::string> out;
