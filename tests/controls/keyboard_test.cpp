@@ -104,12 +104,7 @@ bool operator==(const RandomState& a, const RandomState& b) {
   return a.seed == b.seed && a.second == b.second && a.last == b.last && a.table == b.table;
 }
 
-using echo_text::depth;
-using echo_text::echoes;
-using echo_text::irregular;
-using echo_text::noise;
-using echo_text::particles;
-using echo_text::wells;
+using namespace echo_text;
 
 std::vector<std::string> countsFrom(int from, int step, int n) {
   std::vector<std::string> out;

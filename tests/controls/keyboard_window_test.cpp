@@ -18,12 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-using echo_text::depth;
-using echo_text::echoes;
-using echo_text::irregular;
-using echo_text::noise;
-using echo_text::particles;
-using echo_text::wells;
+using namespace echo_text;
 
 std::vector<std::string> counts(int from, int step, int to) {
   std::vector<std::string> out;
