@@ -18,12 +18,16 @@ namespace {
 void drawCurve() {
   glColor3f(0.0f, 0.0f, 0.0f);
   glBegin(GL_LINE_STRIP);
-  for (int32_t k = -400 * wellCount; k < 400 * wellCount; k++) {
-    const double x = ((static_cast<double>(wellCount) * 0.001) * wellSpacing) * static_cast<double>(k);
+  const CurveSpan shown = shownCurvePoints();
+  for (int32_t k = shown.first; k <= shown.last; k++) {
+    const double x = curveAbscissa(k);
     evaluatePotential(x);
     glVertex3f(screenAbscissa(x), screenHeight(potentialSum), 0.0f);
   }
   glEnd();
+  // With no particle to overwrite them, the frame leaves the sums of the curve's last point,
+  // drawn or not.
+  if (particleCount <= 0 && shown.last < lastCurvePoint()) evaluatePotential(curveAbscissa(lastCurvePoint()));
 }
 
 void drawParticles() {

@@ -13,6 +13,55 @@ inline float screenHeight(double potential) {
   return static_cast<float>((plotScaleY * potential) + (4.0 * plotScaleY));
 }
 
+// The curve has 800 * wellCount points, k from -400 * wellCount to 400 * wellCount - 1, one
+// abscissa step of wellCount * wellSpacing / 1000 apart.
+inline int32_t firstCurvePoint() { return -400 * wellCount; }
+inline int32_t lastCurvePoint() { return 400 * wellCount - 1; }
+inline double curveAbscissa(int32_t k) {
+  return ((static_cast<double>(wellCount) * 0.001) * wellSpacing) * static_cast<double>(k);
+}
+
+// The curve points the window needs, first to last (none when last < first): from the last
+// one left of the window to the first one right of it, or the curve's own end where the
+// window holds it. A segment with both ends left of -1, or both right of 1, covers no pixel,
+// so this strip draws exactly what the whole curve draws. The tests are on the float the
+// graphics library gets; each screen abscissa grows with k (every rounding on the way is
+// monotonic), so two bisections over it find both ends.
+struct CurveSpan {
+  int32_t first;
+  int32_t last;
+};
+inline CurveSpan shownCurvePoints() {
+  if (wellCount <= 0) return {0, -1};
+  const auto leftOfWindow = [](int32_t k) { return screenAbscissa(curveAbscissa(k)) < -1.0f; };
+  const auto rightOfWindow = [](int32_t k) { return screenAbscissa(curveAbscissa(k)) > 1.0f; };
+  // Largest k left of the window: below is left of it (or before the curve), above is not.
+  int32_t below = firstCurvePoint() - 1;
+  int32_t above = lastCurvePoint() + 1;
+  while (above - below > 1) {
+    const int32_t middle = below + (above - below) / 2;
+    if (leftOfWindow(middle)) {
+      below = middle;
+    } else {
+      above = middle;
+    }
+  }
+  const int32_t first = below < firstCurvePoint() ? firstCurvePoint() : below;
+  // Smallest k right of the window: below is not right of it, above is (or past the curve).
+  below = first - 1;
+  above = lastCurvePoint() + 1;
+  while (above - below > 1) {
+    const int32_t middle = below + (above - below) / 2;
+    if (rightOfWindow(middle)) {
+      above = middle;
+    } else {
+      below = middle;
+    }
+  }
+  const int32_t last = above > lastCurvePoint() ? lastCurvePoint() : above;
+  return {first, last};
+}
+
 // Bar i spans one bar width left of its bin: from (i - 1) * 0.04 - 0.8 to i * 0.04 - 0.8.
 inline float barLeft(int32_t i) { return static_cast<float>(static_cast<double>(i - 1) * 0.04 + (-0.8)); }
 inline float barRight(int32_t i) { return static_cast<float>(static_cast<double>(i) * 0.04 + (-0.8)); }

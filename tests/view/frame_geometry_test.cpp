@@ -1,7 +1,10 @@
+#include "view/frame_geometry.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "frame/state.h"
-#include "view/frame_geometry.h"
 
 namespace {
 
@@ -33,6 +36,46 @@ TEST(FrameGeometry, DefaultScalesMapTheShownRangeOntoTheWindow) {
   EXPECT_NEAR(screenAbscissa(10.0), 0.3f, 1e-6f);
   EXPECT_EQ(screenHeight(0.0), 0.14f);
   EXPECT_NEAR(screenHeight(-4.0), 0.0f, 1e-7f);
+}
+
+// The strip the frame draws against a scan of every curve point, at every well count the keys
+// reach: it starts at the last point left of the window and ends at the first right of it,
+// so every segment left out has both ends beyond one side of the window.
+TEST(FrameGeometry, ShownCurvePointsAreTheStripThatCrossesTheWindow) {
+  for (int32_t wells = 1; wells <= maxWellCount; wells *= 2) {
+    wellCount = wells;
+    recomputePlotScaleX();
+    int32_t lastLeft = firstCurvePoint();
+    int32_t firstRight = lastCurvePoint();
+    bool rightSeen = false;
+    for (int32_t k = firstCurvePoint(); k <= lastCurvePoint(); k++) {
+      const float x = screenAbscissa(curveAbscissa(k));
+      if (x < -1.0f) lastLeft = k;
+      if (x > 1.0f && !rightSeen) {
+        firstRight = k;
+        rightSeen = true;
+      }
+    }
+    const CurveSpan shown = shownCurvePoints();
+    EXPECT_EQ(shown.first, lastLeft) << wells << " wells";
+    EXPECT_EQ(shown.last, firstRight) << wells << " wells";
+    // The strip is cut where a point lies beyond the window, just before the next that does not.
+    EXPECT_LT(screenAbscissa(curveAbscissa(shown.first)), -1.0f) << wells << " wells";
+    EXPECT_GE(screenAbscissa(curveAbscissa(shown.first + 1)), -1.0f) << wells << " wells";
+    EXPECT_LE(screenAbscissa(curveAbscissa(shown.last - 1)), 1.0f) << wells << " wells";
+    // Only one well's curve ends inside the window (at abscissa 4, screen 0); from two on the
+    // strip is cut on both sides, and about 1000 points cross the window whatever the wells.
+    if (wells == 1) {
+      EXPECT_EQ(shown.last, lastCurvePoint());
+    } else {
+      EXPECT_GT(screenAbscissa(curveAbscissa(shown.last)), 1.0f) << wells << " wells";
+      EXPECT_LT(shown.last - shown.first, 1100) << wells << " wells";
+    }
+  }
+  wellCount = 0;
+  recomputePlotScaleX();
+  const CurveSpan none = shownCurvePoints();
+  EXPECT_LT(none.last, none.first);
 }
 
 }  // namespace
