@@ -17,6 +17,7 @@
 #include "reference.h"
 #include "simulation/landscape.h"
 #include "simulation/time_step.h"
+#include "view/frame_geometry.h"
 #include "view/frame_state.h"
 
 namespace {
@@ -105,13 +106,14 @@ void histogramBenchmark(benchmark::State& state, void (*count)(), void (*place)(
   state.SetItemsProcessed(state.iterations() * rows * rows);
 }
 
-// The potential work of one frame without the drawing: every curve point, then the
-// gradient at every particle.
+// The potential work of one frame without the drawing: the curve points the frame draws
+// (the strip across the window, found as the frame finds it), then the gradient at every
+// particle.
 template <void (*evaluate)(double)>
 void framePotential() {
-  const double step = (static_cast<double>(wellCount) * 0.001) * wellSpacing;
-  for (int32_t k = -400 * wellCount; k < 400 * wellCount; k++) {
-    evaluate(step * static_cast<double>(k));
+  const CurveSpan shown = shownCurvePoints();
+  for (int32_t k = shown.first; k <= shown.last; k++) {
+    evaluate(curveAbscissa(k));
     benchmark::DoNotOptimize(potentialSum);
   }
   for (int32_t i = 0; i < particleCount; i++) {
@@ -135,7 +137,9 @@ void frameBenchmark(benchmark::State& state, void (*frame)(), int32_t wells) {
     frame();
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * (800 * static_cast<int64_t>(wells) + particleCount));
+  const CurveSpan shown = shownCurvePoints();
+  state.SetItemsProcessed(state.iterations() *
+                          (static_cast<int64_t>(shown.last) - shown.first + 1 + particleCount));
 }
 
 // Collects the CPU time per iteration of every repetition, for the medians of the summary.
@@ -151,7 +155,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
       // Keyed by the registered name, without the suffixes that fixed iterations add.
-      seconds[run.run_name.function_name].push_back(run.cpu_accumulated_time / static_cast<double>(run.iterations));
+      seconds[run.run_name.function_name].push_back(run.cpu_accumulated_time /
+                                                    static_cast<double>(run.iterations));
     }
   }
 
@@ -163,11 +168,6 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-  }
-
-  size_t repetitions(const std::string& name) const {
-    const auto found = seconds.find(name);
-    return found == seconds.end() ? 0 : found->second.size();
   }
 
  private:
@@ -213,11 +213,9 @@ void registerAll() {
     benchmark::RegisterBenchmark(frameName("program", wells).c_str(), frameBenchmark,
                                  framePotential<evaluatePotential>, wells)
         ->Unit(benchmark::kMillisecond);
-    auto* full = benchmark::RegisterBenchmark(frameName("full_sum", wells).c_str(), frameBenchmark,
-                                              framePotential<evaluatePotentialFullSum>, wells);
-    full->Unit(benchmark::kMillisecond);
-    // The full sum grows with the square of the wells: seconds a frame from 512 on.
-    if (wells >= 256) full->Iterations(1)->Repetitions(1);
+    benchmark::RegisterBenchmark(frameName("full_sum", wells).c_str(), frameBenchmark,
+                                 framePotential<evaluatePotentialFullSum>, wells)
+        ->Unit(benchmark::kMillisecond);
   }
 }
 
@@ -228,27 +226,27 @@ void printSummary(const SummaryReporter& report) {
     std::printf("  %4d particles: %10.1f us a step\n", particles, report.median(stepName(particles)) * 1e6);
   }
   std::printf("\nPair histogram (countPairSeparations) against the straightforward loop\n");
-  std::printf("  %-10s %9s %18s %12s %8s\n", "layout", "particles", "straightforward us", "program us", "speed-up");
+  std::printf("  %-10s %9s %18s %12s %8s\n", "layout", "particles", "straightforward us", "program us",
+              "speed-up");
   for (int32_t particles : histogramParticles) {
     for (const char* layout : layoutNames) {
       const double plain = report.median(histogramName("straightforward", layout, particles));
       const double fast = report.median(histogramName("program", layout, particles));
-      std::printf("  %-10s %9d %18.1f %12.1f %7.2fx\n", layout, particles, plain * 1e6, fast * 1e6, plain / fast);
+      std::printf("  %-10s %9d %18.1f %12.1f %7.2fx\n", layout, particles, plain * 1e6, fast * 1e6,
+                  plain / fast);
     }
   }
-  std::printf("\nFrame potential work (800 x wells curve points and 200 particles)\n");
-  std::printf("  %6s %12s %14s %10s %16s\n", "wells", "program ms", "full sum ms", "full/prog", "prog / prog(4)");
+  std::printf("\nFrame potential work (the curve points across the window and 200 particles)\n");
+  std::printf("  %6s %12s %14s %10s %16s\n", "wells", "program ms", "full sum ms", "full/prog",
+              "prog / prog(4)");
   const double base = report.median(frameName("program", 4));
   for (int32_t wells : frameWellCounts()) {
     const double pruned = report.median(frameName("program", wells));
     const double full = report.median(frameName("full_sum", wells));
-    std::printf("  %6d %12.3f %14.3f %9.1fx %15.1fx%s\n", wells, pruned * 1e3, full * 1e3, full / pruned,
-                pruned / base, report.repetitions(frameName("full_sum", wells)) > 0 &&
-                        report.repetitions(frameName("full_sum", wells)) < report.repetitions(frameName("program", wells))
-                    ? "  (full sum: one run)"
-                    : "");
+    std::printf("  %6d %12.3f %14.3f %9.1fx %15.2fx\n", wells, pruned * 1e3, full * 1e3, full / pruned,
+                pruned / base);
   }
-  std::printf("  linear growth from 4 to 1024 wells would be 256x; the goal is at most 400x\n");
+  std::printf("  the goal: at most 1.5x from 4 to 1024 wells\n");
 }
 
 }  // namespace
