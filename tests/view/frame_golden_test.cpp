@@ -34,8 +34,8 @@ void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
 const GoldenCase goldenCases[] = {
     {"Start", "", 1, ""},
     {"DepthThree", "VVV", 1, ""},
-    // One well sums none (the loop over wells is empty), and the whole curve lies inside the
-    // window: both of its ends show.
+    // One well sums none (the loop over wells is empty), and the curve ends at abscissa 4, the
+    // middle of the window: the one state where an end of the curve shows.
     {"OneWellDepthTwo", "mmVV", 1, ""},
     {"EightWellsDepthTwo", "MVV", 1, ""},
     {"ThousandTwentyFourWellsDepthTwo", "MMMMMMMMVV", 1, ""},
