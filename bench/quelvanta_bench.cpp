@@ -151,7 +151,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
       // Keyed by the registered name, without the suffixes that fixed iterations add.
-      seconds[run.run_name.function_name].push_back(run.cpu_accumulated_time / static_cast<double>(run.iterations));
+      seconds[run.run_name.function_name].push_back(run.cpu_accumulated_time /
+                                                    static_cast<double>(run.iterations));
     }
   }
 
@@ -228,23 +229,28 @@ void printSummary(const SummaryReporter& report) {
     std::printf("  %4d particles: %10.1f us a step\n", particles, report.median(stepName(particles)) * 1e6);
   }
   std::printf("\nPair histogram (countPairSeparations) against the straightforward loop\n");
-  std::printf("  %-10s %9s %18s %12s %8s\n", "layout", "particles", "straightforward us", "program us", "speed-up");
+  std::printf("  %-10s %9s %18s %12s %8s\n", "layout", "particles", "straightforward us", "program us",
+              "speed-up");
   for (int32_t particles : histogramParticles) {
     for (const char* layout : layoutNames) {
       const double plain = report.median(histogramName("straightforward", layout, particles));
       const double fast = report.median(histogramName("program", layout, particles));
-      std::printf("  %-10s %9d %18.1f %12.1f %7.2fx\n", layout, particles, plain * 1e6, fast * 1e6, plain / fast);
+      std::printf("  %-10s %9d %18.1f %12.1f %7.2fx\n", layout, particles, plain * 1e6, fast * 1e6,
+                  plain / fast);
     }
   }
   std::printf("\nFrame potential work (800 x wells curve points and 200 particles)\n");
-  std::printf("  %6s %12s %14s %10s %16s\n", "wells", "program ms", "full sum ms", "full/prog", "prog / prog(4)");
+  std::printf("  %6s %12s %14s %10s %16s\n", "wells", "program ms", "full sum ms", "full/prog",
+              "prog / prog(4)");
   const double base = report.median(frameName("program", 4));
   for (int32_t wells : frameWellCounts()) {
     const double pruned = report.median(frameName("program", wells));
     const double full = report.median(frameName("full_sum", wells));
     std::printf("  %6d %12.3f %14.3f %9.1fx %15.1fx%s\n", wells, pruned * 1e3, full * 1e3, full / pruned,
-                pruned / base, report.repetitions(frameName("full_sum", wells)) > 0 &&
-                        report.repetitions(frameName("full_sum", wells)) < report.repetitions(frameName("program", wells))
+                pruned / base,
+                report.repetitions(frameName("full_sum", wells)) > 0 &&
+                        report.repetitions(frameName("full_sum", wells)) <
+                            report.repetitions(frameName("program", wells))
                     ? "  (full sum: one run)"
                     : "");
   }

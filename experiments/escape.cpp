@@ -84,10 +84,11 @@ void runEscape(const EscapeSettings& settings) {
                 wellDepth, p.times.size(), mean, standardError, predicted, mean / predicted, p.unfinished);
     std::fflush(stdout);
     if (p.unfinished > 0) {
-      std::fprintf(stderr,
-                   "escape: at T/V %.4g, %d particles had not finished within %lld steps; the mean leaves out "
-                   "the longest passages\n",
-                   ratio, p.unfinished, (long long)settings.steps);
+      std::fprintf(
+          stderr,
+          "escape: at T/V %.4g, %d particles had not finished within %lld steps; the mean leaves out "
+          "the longest passages\n",
+          ratio, p.unfinished, (long long)settings.steps);
     }
   }
 }

@@ -68,7 +68,8 @@ void requireRange(const std::string& option, int64_t value, int64_t low, int64_t
 }
 
 // Options shared by both experiments; false when the option is not one of them.
-bool parseModelOption(const std::string& option, const char* value, ModelSettings& model, int32_t fewestWells) {
+bool parseModelOption(const std::string& option, const char* value, ModelSettings& model,
+                      int32_t fewestWells) {
   if (option == "--depth") {
     model.depth = parseNumber(option, value);
   } else if (option == "--wells") {
@@ -137,7 +138,8 @@ int run(int argc, char** argv) {
       (isDistribution ? distribution.steps : escape.steps) = s;
     } else if (isDistribution && option == "--noise") {
       distribution.model.noise = parseNumber(option, value);
-      if (!(distribution.model.noise > 0.0)) throw UsageError("--noise must be above 0 for exp(-U/T) to exist");
+      if (!(distribution.model.noise > 0.0))
+        throw UsageError("--noise must be above 0 for exp(-U/T) to exist");
     } else if (isDistribution && option == "--sample-steps") {
       distribution.sampleSteps = parseInteger(option, value);
       requireRange(option, distribution.sampleSteps, 1, INT64_MAX / 2);

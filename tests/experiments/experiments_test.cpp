@@ -2,6 +2,7 @@
 // and the theory it compares against.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,8 +13,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "frame/state.h"
 #include "theory.h"
@@ -96,8 +95,18 @@ double chiSquareUpperPoint(int k) {
 
 // The columns of each experiment.
 enum { xLeft, xRight, count, density, boltzmannDensity, expectedCount };
-enum { noiseOverDepth, depthOverNoise, noise, depth, passages, meanTime, standardError, predictedTime,
-       measuredOverPredicted, unfinished };
+enum {
+  noiseOverDepth,
+  depthOverNoise,
+  noise,
+  depth,
+  passages,
+  meanTime,
+  standardError,
+  predictedTime,
+  measuredOverPredicted,
+  unfinished
+};
 
 }  // namespace
 
@@ -132,7 +141,8 @@ TEST(ExperimentToolOutput, DistributionBinsEveryPositionInTheWindowWithADensityO
 }
 
 TEST(ExperimentToolOutput, EscapeGivesOneRowPerRatioWithEveryPassageRun) {
-  const ToolRun run = runTool({"escape", "--ratios", "1,0.8", "--particles", "20", "--passages", "2", "--depth", "3"});
+  const ToolRun run =
+      runTool({"escape", "--ratios", "1,0.8", "--particles", "20", "--passages", "2", "--depth", "3"});
   ASSERT_EQ(run.status, 0) << run.err;
   const Csv csv = parseCsv(run.out);
   EXPECT_EQ(csv.header,
@@ -178,40 +188,40 @@ TEST_P(ExperimentToolRefuses, WithOneLineOnStandardErrorAndStatusTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     BadOptions, ExperimentToolRefuses,
-    ::testing::Values(
-        BadOptions{"no_experiment", {}}, BadOptions{"unknown_experiment", {"diffusion"}},
-        BadOptions{"negative_steps", {"distribution", "--steps", "-5"}},
-        BadOptions{"zero_steps", {"distribution", "--steps", "0"}},
-        BadOptions{"negative_escape_steps", {"escape", "--steps", "-1"}},
-        BadOptions{"steps_out_of_range", {"distribution", "--steps", "99999999999999999999"}},
-        BadOptions{"too_many_wells", {"distribution", "--wells", "1025"}},
-        BadOptions{"no_wells", {"distribution", "--wells", "0"}},
-        BadOptions{"fractional_wells", {"distribution", "--wells", "4.5"}},
-        BadOptions{"escape_without_inner_well", {"escape", "--wells", "2"}},
-        BadOptions{"too_many_particles", {"distribution", "--particles", "1001"}},
-        BadOptions{"noise_not_a_number", {"distribution", "--noise", "abc"}},
-        BadOptions{"noise_with_trailing_text", {"distribution", "--noise", "0.4x"}},
-        BadOptions{"noise_nan", {"distribution", "--noise", "nan"}},
-        BadOptions{"negative_noise", {"distribution", "--noise", "-0.4"}},
-        BadOptions{"missing_value", {"distribution", "--bins"}},
-        BadOptions{"unknown_option", {"distribution", "--colour", "red"}},
-        BadOptions{"option_of_the_other_experiment", {"escape", "--noise", "0.4"}},
-        BadOptions{"stray_argument", {"escape", "0.5"}},
-        BadOptions{"empty_ratio", {"escape", "--ratios", "0.5,,1"}},
-        BadOptions{"trailing_comma", {"escape", "--ratios", "0.5,"}},
-        BadOptions{"zero_ratio", {"escape", "--ratios", "0"}},
-        BadOptions{"no_barrier", {"escape", "--depth", "0"}},
-        BadOptions{"from_without_to", {"distribution", "--from", "3"}},
-        BadOptions{"empty_range", {"distribution", "--from", "5", "--to", "5"}},
-        BadOptions{"more_samples_than_steps", {"distribution", "--steps", "10", "--sample-steps", "11"}}),
+    ::testing::Values(BadOptions{"no_experiment", {}}, BadOptions{"unknown_experiment", {"diffusion"}},
+                      BadOptions{"negative_steps", {"distribution", "--steps", "-5"}},
+                      BadOptions{"zero_steps", {"distribution", "--steps", "0"}},
+                      BadOptions{"negative_escape_steps", {"escape", "--steps", "-1"}},
+                      BadOptions{"steps_out_of_range", {"distribution", "--steps", "99999999999999999999"}},
+                      BadOptions{"too_many_wells", {"distribution", "--wells", "1025"}},
+                      BadOptions{"no_wells", {"distribution", "--wells", "0"}},
+                      BadOptions{"fractional_wells", {"distribution", "--wells", "4.5"}},
+                      BadOptions{"escape_without_inner_well", {"escape", "--wells", "2"}},
+                      BadOptions{"too_many_particles", {"distribution", "--particles", "1001"}},
+                      BadOptions{"noise_not_a_number", {"distribution", "--noise", "abc"}},
+                      BadOptions{"noise_with_trailing_text", {"distribution", "--noise", "0.4x"}},
+                      BadOptions{"noise_nan", {"distribution", "--noise", "nan"}},
+                      BadOptions{"negative_noise", {"distribution", "--noise", "-0.4"}},
+                      BadOptions{"missing_value", {"distribution", "--bins"}},
+                      BadOptions{"unknown_option", {"distribution", "--colour", "red"}},
+                      BadOptions{"option_of_the_other_experiment", {"escape", "--noise", "0.4"}},
+                      BadOptions{"stray_argument", {"escape", "0.5"}},
+                      BadOptions{"empty_ratio", {"escape", "--ratios", "0.5,,1"}},
+                      BadOptions{"trailing_comma", {"escape", "--ratios", "0.5,"}},
+                      BadOptions{"zero_ratio", {"escape", "--ratios", "0"}},
+                      BadOptions{"no_barrier", {"escape", "--depth", "0"}},
+                      BadOptions{"from_without_to", {"distribution", "--from", "3"}},
+                      BadOptions{"empty_range", {"distribution", "--from", "5", "--to", "5"}},
+                      BadOptions{"more_samples_than_steps",
+                                 {"distribution", "--steps", "10", "--sample-steps", "11"}}),
     [](const ::testing::TestParamInfo<BadOptions>& info) { return std::string(info.param.why); });
 
 // Euler-Maruyama with step dt in a well of curvature k = 2V samples a variance larger than
 // Boltzmann's by 1 / (1 - k dt / (2 friction)): 4.2 % at V = 2. The tolerance takes that
 // bias and four standard errors of the variance either way.
 TEST(ExperimentAgreement, WellPopulationFollowsBoltzmannAtNoiseOverDepthPointTwo) {
-  const ToolRun run = runTool({"distribution", "--noise", "0.4", "--depth", "2", "--steps", "20000", "--from", "8",
-                               "--to", "12", "--bins", "40"});
+  const ToolRun run = runTool({"distribution", "--noise", "0.4", "--depth", "2", "--steps", "20000", "--from",
+                               "8", "--to", "12", "--bins", "40"});
   ASSERT_EQ(run.status, 0) << run.err;
   const Csv csv = parseCsv(run.out);
   ASSERT_EQ(csv.rows.size(), 40u);

@@ -1,7 +1,8 @@
+#include "view/frame_geometry.h"
+
 #include <gtest/gtest.h>
 
 #include "frame/state.h"
-#include "view/frame_geometry.h"
 
 namespace {
 
