@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -86,8 +87,22 @@ void stepAndFrame() {
   updateFrameState();
 }
 
+// Long runs say how far they are, every tenth of the steps; written with write(2) from a
+// buffer on the stack, so that the report allocates nothing the counter would see.
+void reportProgress(int64_t done, int64_t steps) {
+  char line[96];
+  const int n = std::snprintf(line, sizeof line, "soak: %lld of %lld steps\n", static_cast<long long>(done),
+                              static_cast<long long>(steps));
+  if (n > 0) {
+    const ssize_t written = write(STDERR_FILENO, line, static_cast<size_t>(n));
+    (void)written;  // a lost progress line is no failure
+  }
+}
+
 SoakFigures soak(const std::vector<Press>& round, int64_t steps) {
   SoakFigures figures;
+  const int64_t reportEvery = steps >= 100000 ? steps / 10 : steps + 1;
+  int64_t nextReport = reportEvery;
   // The last hundredth runs at zero wells, which M cannot leave.
   const int64_t withWells = steps - steps / 100;
   size_t next = 0;
@@ -99,6 +114,10 @@ SoakFigures soak(const std::vector<Press>& round, int64_t steps) {
     keyboard(p.key, 0, 0);
     figures.keys++;
     for (int32_t s = 0; s < p.stepsAfter && figures.steps < withWells; s++, figures.steps++) stepAndFrame();
+    if (figures.steps >= nextReport) {
+      reportProgress(figures.steps, steps);
+      nextReport += reportEvery;
+    }
   }
   // Back to the start's 4 wells and 200 particles first, whatever the round's position.
   while (wellCount > 4) keyboard('m', 0, 0), figures.keys++;
@@ -112,14 +131,21 @@ SoakFigures soak(const std::vector<Press>& round, int64_t steps) {
   return figures;
 }
 
+// The length from QUELVANTA_SOAK_STEPS, digits only: "1e3" must not become one step.
+// 0 when the text is not a whole number.
 int64_t stepsWanted() {
   const char* text = std::getenv("QUELVANTA_SOAK_STEPS");
-  return text != nullptr ? std::atoll(text) : 10000;
+  if (text == nullptr) return 10000;
+  char* end = nullptr;
+  errno = 0;
+  const long long steps = std::strtoll(text, &end, 10);
+  if (end == text || *end != '\0' || errno == ERANGE) return 0;
+  return steps;
 }
 
 TEST(Soak, EveryKeyPathWithNoAllocationAndFlatMemory) {
   const int64_t steps = stepsWanted();
-  ASSERT_GT(steps, 0);
+  ASSERT_GT(steps, 0) << "QUELVANTA_SOAK_STEPS is a whole number of steps, 1 or more";
   DiscardingBuffer discard;
   std::streambuf* const console = std::cout.rdbuf(&discard);
   const std::vector<Press> round = roundOfKeys();
