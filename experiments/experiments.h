@@ -28,8 +28,8 @@ struct DistributionSettings {
 struct EscapeSettings {
   ModelSettings model;
   std::vector<double> ratios{0.2, 0.25, 1.0 / 3.0, 0.5, 1.0};  // T/V of each sweep point
-  int32_t passages = 1;     // passages each particle runs, restarted at the start
-  int64_t steps = 2000000;  // cap on the steps of one sweep point
+  int32_t passagesPerParticle = 1;  // each particle restarts at the start until it has run these
+  int64_t steps = 2000000;          // cap on the steps of one sweep point
 };
 
 // Start-up exactly as the program runs it, then the options applied as the keys would.
@@ -37,7 +37,8 @@ void startModel(const ModelSettings& model);
 
 // Each writes its CSV to standard output, progress and a summary to standard error.
 void runDistribution(const DistributionSettings& settings);
-void runEscape(const EscapeSettings& settings);
+// Status 1 when a sweep point ends with no finished passage, which leaves it no mean.
+int runEscape(const EscapeSettings& settings);
 
 // Reports to standard error, from a few seconds into a run on, about every two seconds.
 class Progress {
