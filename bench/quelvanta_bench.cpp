@@ -3,11 +3,13 @@
 // the times are the thread's CPU time, which others' load on the machine disturbs least.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -145,6 +147,8 @@ void frameBenchmark(benchmark::State& state, void (*frame)(), int32_t wells) {
 // Collects the CPU time per iteration of every repetition, for the medians of the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
+  explicit SummaryReporter(bool colour) : ConsoleReporter(colour ? OO_ColorTabular : OO_Tabular) {}
+
   // The console shows the aggregates of repeated benchmarks and the single run of the others.
   void ReportRuns(const std::vector<Run>& runs) override {
     std::vector<Run> shown;
@@ -219,43 +223,85 @@ void registerAll() {
   }
 }
 
+// A figure, or "-" where a filter left its benchmark out.
+std::string cell(double value, const char* format) {
+  if (std::isnan(value)) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+// Only the rows and sections whose benchmarks ran: a filter leaves the others out.
 void printSummary(const SummaryReporter& report) {
   std::printf("\nSummary: medians of the CPU time per call over the repetitions\n");
-  std::printf("\nTime step (stepSimulation, default wells, noise 0.8, depth 2)\n");
+  bool header = false;
   for (int32_t particles : stepParticles) {
-    std::printf("  %4d particles: %10.1f us a step\n", particles, report.median(stepName(particles)) * 1e6);
+    const double step = report.median(stepName(particles));
+    if (std::isnan(step)) continue;
+    if (!header) std::printf("\nTime step (stepSimulation, default wells, noise 0.8, depth 2)\n");
+    header = true;
+    std::printf("  %4d particles: %10.1f us a step\n", particles, step * 1e6);
   }
-  std::printf("\nPair histogram (countPairSeparations) against the straightforward loop\n");
-  std::printf("  %-10s %9s %18s %12s %8s\n", "layout", "particles", "straightforward us", "program us",
-              "speed-up");
+  header = false;
   for (int32_t particles : histogramParticles) {
     for (const char* layout : layoutNames) {
       const double plain = report.median(histogramName("straightforward", layout, particles));
       const double fast = report.median(histogramName("program", layout, particles));
-      std::printf("  %-10s %9d %18.1f %12.1f %7.2fx\n", layout, particles, plain * 1e6, fast * 1e6,
-                  plain / fast);
+      if (std::isnan(plain) && std::isnan(fast)) continue;
+      if (!header) {
+        std::printf("\nPair histogram (countPairSeparations) against the straightforward loop\n");
+        std::printf("  %-10s %9s %18s %12s %8s\n", "layout", "particles", "straightforward us", "program us",
+                    "speed-up");
+      }
+      header = true;
+      std::printf("  %-10s %9d %18s %12s %8s\n", layout, particles, cell(plain * 1e6, "%.1f").c_str(),
+                  cell(fast * 1e6, "%.1f").c_str(), cell(plain / fast, "%.2fx").c_str());
     }
   }
-  std::printf("\nFrame potential work (the curve points across the window and 200 particles)\n");
-  std::printf("  %6s %12s %14s %10s %16s\n", "wells", "program ms", "full sum ms", "full/prog",
-              "prog / prog(4)");
+  header = false;
   const double base = report.median(frameName("program", 4));
   for (int32_t wells : frameWellCounts()) {
     const double pruned = report.median(frameName("program", wells));
     const double full = report.median(frameName("full_sum", wells));
-    std::printf("  %6d %12.3f %14.3f %9.1fx %15.2fx\n", wells, pruned * 1e3, full * 1e3, full / pruned,
-                pruned / base);
+    if (std::isnan(pruned) && std::isnan(full)) continue;
+    if (!header) {
+      std::printf("\nFrame potential work (the curve points across the window and 200 particles)\n");
+      std::printf("  %6s %12s %14s %10s %16s\n", "wells", "program ms", "full sum ms", "full/prog",
+                  "prog / prog(4)");
+    }
+    header = true;
+    const size_t fullRuns = report.repetitions(frameName("full_sum", wells));
+    std::printf("  %6d %12s %14s %10s %16s%s\n", wells, cell(pruned * 1e3, "%.3f").c_str(),
+                cell(full * 1e3, "%.3f").c_str(), cell(full / pruned, "%.1fx").c_str(),
+                cell(pruned / base, "%.2fx").c_str(),
+                fullRuns > 0 && fullRuns < report.repetitions(frameName("program", wells))
+                    ? "  (full sum: one run)"
+                    : "");
   }
-  std::printf("  the goal: at most 1.5x from 4 to 1024 wells\n");
+  if (header) std::printf("  the goal: at most 1.5x from 4 to 1024 wells\n");
 }
 
 }  // namespace
 
+// The reporter is ours, so the library's --benchmark_color does not reach it: colour only
+// on a terminal, and never when the flag turns it off.
+bool wantsColour(int argc, char** argv) {
+  for (int k = 1; k < argc; k++) {
+    const std::string arg = argv[k];
+    if (arg == "--benchmark_color=false" || arg == "--benchmark_color=no" || arg == "--benchmark_color=0") {
+      return false;
+    }
+  }
+  const char* term = std::getenv("TERM");
+  return isatty(STDOUT_FILENO) && term != nullptr && std::string(term) != "dumb";
+}
+
 int main(int argc, char** argv) {
   registerAll();
+  const bool colour = wantsColour(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  SummaryReporter reporter;
+  SummaryReporter reporter(colour);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   printSummary(reporter);
   benchmark::Shutdown();

@@ -33,10 +33,10 @@ Passages runSweepPoint(const EscapeSettings& settings, double start, double left
   for (int64_t step = 1; step <= settings.steps && finished < count; step++) {
     stepSimulation();
     for (int32_t i = 0; i < count; i++) {
-      if (done[i] == settings.passages) continue;
+      if (done[i] == settings.passagesPerParticle) continue;
       if (positions[i] >= right || positions[i] <= left) {
         result.times.push_back((step - startStep[i]) * timeStep);
-        if (++done[i] == settings.passages) {
+        if (++done[i] == settings.passagesPerParticle) {
           finished++;
         } else {
           positions[i] = start;
@@ -48,7 +48,7 @@ Passages runSweepPoint(const EscapeSettings& settings, double start, double left
     updateFrameState();
     if (progress.due()) {
       std::fprintf(stderr, "escape: T/V %.4g, step %lld, %zu of %lld passages\n", noiseLevel / wellDepth,
-                   (long long)step, result.times.size(), (long long)count * settings.passages);
+                   (long long)step, result.times.size(), (long long)count * settings.passagesPerParticle);
     }
   }
   result.unfinished = count - finished;
@@ -57,7 +57,7 @@ Passages runSweepPoint(const EscapeSettings& settings, double start, double left
 
 }  // namespace
 
-void runEscape(const EscapeSettings& settings) {
+int runEscape(const EscapeSettings& settings) {
   ModelSettings model = settings.model;
   model.noise = settings.ratios.front() * model.depth;
   startModel(model);
@@ -66,28 +66,40 @@ void runEscape(const EscapeSettings& settings) {
   const double left = wellCentre(1);
 
   std::printf(
-      "noise_over_depth,depth_over_noise,noise,depth,passages,mean_time,standard_error,predicted_time,"
+      "noise_over_depth,depth_over_noise,noise,depth,total_passages,mean_time,standard_error,predicted_time,"
       "measured_over_predicted,unfinished\n");
   for (double ratio : settings.ratios) {
     // As key D would leave it.
     noiseLevel = ratio * wellDepth;
     recomputeNoiseAmplitude();
     const Passages p = runSweepPoint(settings, start, left, right);
+    if (p.times.empty()) {
+      std::fprintf(
+          stderr,
+          "quelvanta-experiments: escape: at T/V %.4g no particle reached a neighbouring well within %lld "
+          "steps, so there is no mean time; give more --steps or a higher T/V\n",
+          ratio, (long long)settings.steps);
+      return 1;
+    }
     const double n = static_cast<double>(p.times.size());
     double mean = 0.0, spread = 0.0;
     for (double t : p.times) mean += t;
     mean /= n;
     for (double t : p.times) spread += (t - mean) * (t - mean);
     const double standardError = n > 1 ? std::sqrt(spread / (n - 1) / n) : NAN;
+    if (n < 2)
+      std::fprintf(stderr, "escape: at T/V %.4g only one passage finished: no standard error\n", ratio);
     const double predicted = meanFirstPassageTime(left, start, right, noiseLevel);
     std::printf("%.10g,%.10g,%.10g,%.10g,%zu,%.10g,%.10g,%.10g,%.10g,%d\n", ratio, 1.0 / ratio, noiseLevel,
                 wellDepth, p.times.size(), mean, standardError, predicted, mean / predicted, p.unfinished);
     std::fflush(stdout);
     if (p.unfinished > 0) {
-      std::fprintf(stderr,
-                   "escape: at T/V %.4g, %d particles had not finished within %lld steps; the mean leaves out "
-                   "the longest passages\n",
-                   ratio, p.unfinished, (long long)settings.steps);
+      std::fprintf(
+          stderr,
+          "escape: at T/V %.4g, %d particles had not finished within %lld steps; the mean leaves out "
+          "the longest passages\n",
+          ratio, p.unfinished, (long long)settings.steps);
     }
   }
+  return 0;
 }

@@ -19,7 +19,9 @@ const char* const usageText =
     "usage: quelvanta-experiments distribution [options]\n"
     "       quelvanta-experiments escape [options]\n"
     "\n"
-    "Both start from the program's start-up state and step it as the window would.\n"
+    "Both start from the program's start-up state and step it as the window would, and\n"
+    "write CSV to standard output. Options take their value as the next argument or after\n"
+    "'=' (--noise 0.4 or --noise=0.4).\n"
     "  --depth V          well depth (default 2)\n"
     "  --wells W          number of wells, 1 to 1024 (escape: 4 or more; default 4)\n"
     "  --particles P      particles in play, 1 to 1000 (default 200)\n"
@@ -27,13 +29,15 @@ const char* const usageText =
     "distribution: positions over the last steps, binned, beside exp(-U/T)\n"
     "  --noise T          noise level, above 0 (default 0.4)\n"
     "  --steps N          time steps (default 20000)\n"
-    "  --sample-steps N   the last N steps are binned (default 10000)\n"
+    "  --sample-steps N   the last N steps are binned (default: half of --steps)\n"
     "  --sample-every K   every K-th of them (default 50)\n"
     "  --bins B           number of bins, 1 to 100000 (default 40)\n"
     "  --from X --to Y    range of the bins (default: the window)\n"
     "escape: mean time from the middle well's bottom to a neighbour's bottom\n"
     "  --ratios LIST      comma-separated values of T/V, each above 0 (default 0.2,0.25,0.3333,0.5,1)\n"
-    "  --passages K       passages per particle (default 1)\n"
+    "  --passages-per-particle K\n"
+    "                     passages each particle runs (default 1); the CSV's total_passages\n"
+    "                     counts those of all particles together\n"
     "  --steps N          at most N steps for each value of T/V (default 2000000)\n";
 
 struct UsageError : std::runtime_error {
@@ -68,7 +72,8 @@ void requireRange(const std::string& option, int64_t value, int64_t low, int64_t
 }
 
 // Options shared by both experiments; false when the option is not one of them.
-bool parseModelOption(const std::string& option, const char* value, ModelSettings& model, int32_t fewestWells) {
+bool parseModelOption(const std::string& option, const char* value, ModelSettings& model,
+                      int32_t fewestWells) {
   if (option == "--depth") {
     model.depth = parseNumber(option, value);
   } else if (option == "--wells") {
@@ -106,14 +111,15 @@ std::vector<double> parseRatios(const char* text) {
 }
 
 int run(int argc, char** argv) {
-  if (argc < 2) throw UsageError("name an experiment: distribution or escape");
+  if (argc < 2) throw UsageError("name an experiment, distribution or escape; --help lists the options");
   const std::string experiment = argv[1];
   if (experiment == "--help" || experiment == "-h") {
     std::fputs(usageText, stdout);
     return 0;
   }
   if (experiment != "distribution" && experiment != "escape") {
-    throw UsageError("unknown experiment '" + experiment + "' (distribution or escape)");
+    throw UsageError("unknown experiment '" + experiment +
+                     "' (distribution or escape; --help lists the options)");
   }
   const bool isDistribution = experiment == "distribution";
   DistributionSettings distribution;
@@ -121,15 +127,25 @@ int run(int argc, char** argv) {
   ModelSettings& model = isDistribution ? distribution.model : escape.model;
   bool fromGiven = false, toGiven = false, sampleStepsGiven = false;
 
-  for (int k = 2; k < argc; k += 2) {
-    const std::string option = argv[k];
+  for (int k = 2; k < argc; k++) {
+    std::string option = argv[k];
     if (option == "--help" || option == "-h") {
       std::fputs(usageText, stdout);
       return 0;
     }
     if (option.rfind("--", 0) != 0) throw UsageError("unexpected argument '" + option + "'");
-    if (k + 1 >= argc) throw UsageError(option + " needs a value");
-    const char* value = argv[k + 1];
+    // --name=value, or --name and the value as the next argument.
+    std::string joinedValue;
+    const char* value = nullptr;
+    const size_t equals = option.find('=');
+    if (equals != std::string::npos) {
+      joinedValue = option.substr(equals + 1);
+      option.resize(equals);
+      value = joinedValue.c_str();
+    } else {
+      if (k + 1 >= argc) throw UsageError(option + " needs a value");
+      value = argv[++k];
+    }
     if (parseModelOption(option, value, model, isDistribution ? 1 : 4)) continue;
     if (option == "--steps") {
       const int64_t s = parseInteger(option, value);
@@ -137,7 +153,8 @@ int run(int argc, char** argv) {
       (isDistribution ? distribution.steps : escape.steps) = s;
     } else if (isDistribution && option == "--noise") {
       distribution.model.noise = parseNumber(option, value);
-      if (!(distribution.model.noise > 0.0)) throw UsageError("--noise must be above 0 for exp(-U/T) to exist");
+      if (!(distribution.model.noise > 0.0))
+        throw UsageError("--noise must be above 0 for exp(-U/T) to exist");
     } else if (isDistribution && option == "--sample-steps") {
       distribution.sampleSteps = parseInteger(option, value);
       requireRange(option, distribution.sampleSteps, 1, INT64_MAX / 2);
@@ -157,10 +174,10 @@ int run(int argc, char** argv) {
       toGiven = true;
     } else if (!isDistribution && option == "--ratios") {
       escape.ratios = parseRatios(value);
-    } else if (!isDistribution && option == "--passages") {
+    } else if (!isDistribution && option == "--passages-per-particle") {
       const int64_t p = parseInteger(option, value);
       requireRange(option, p, 1, 1000000);
-      escape.passages = static_cast<int32_t>(p);
+      escape.passagesPerParticle = static_cast<int32_t>(p);
     } else {
       throw UsageError("unknown option " + option + " for " + experiment);
     }
@@ -178,7 +195,7 @@ int run(int argc, char** argv) {
     runDistribution(distribution);
   } else {
     if (!(escape.model.depth > 0.0)) throw UsageError("--depth must be above 0: escape needs a barrier");
-    runEscape(escape);
+    return runEscape(escape);
   }
   return 0;
 }

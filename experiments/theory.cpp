@@ -22,18 +22,26 @@ int simpsonIntervals(double width) {
 
 }  // namespace
 
-std::vector<double> boltzmannBinShares(const std::vector<double>& edges, double noise) {
+namespace {
+
+// The Boltzmann weight times factor(x), integrated over each bin by Simpson's rule and
+// normalised over all bins.
+template <typename Factor>
+std::vector<double> weightedBinShares(const std::vector<double>& edges, double noise, Factor factor) {
   const size_t bins = edges.size() - 1;
   // Sample U first: the weights are taken relative to the lowest U seen, so that
   // exp(-U/T) cannot overflow at small T.
-  std::vector<std::vector<double>> u(bins);
+  std::vector<std::vector<double>> u(bins), extra(bins);
   double lowest = INFINITY;
   for (size_t j = 0; j < bins; j++) {
     const int n = simpsonIntervals(edges[j + 1] - edges[j]);
     const double h = (edges[j + 1] - edges[j]) / n;
     u[j].resize(n + 1);
+    extra[j].resize(n + 1);
     for (int k = 0; k <= n; k++) {
-      u[j][k] = potentialAt(edges[j] + k * h);
+      const double x = edges[j] + k * h;
+      u[j][k] = potentialAt(x);
+      extra[j][k] = factor(x);
       lowest = std::min(lowest, u[j][k]);
     }
   }
@@ -44,7 +52,7 @@ std::vector<double> boltzmannBinShares(const std::vector<double>& edges, double 
     const double h = (edges[j + 1] - edges[j]) / n;
     double sum = 0.0;
     for (int k = 0; k <= n; k++) {
-      const double w = std::exp(-(u[j][k] - lowest) / noise);
+      const double w = std::exp(-(u[j][k] - lowest) / noise) * extra[j][k];
       sum += (k == 0 || k == n) ? w : (k % 2 == 1 ? 4.0 * w : 2.0 * w);
     }
     shares[j] = sum * h / 3.0;
@@ -52,6 +60,30 @@ std::vector<double> boltzmannBinShares(const std::vector<double>& edges, double 
   }
   for (double& s : shares) s /= total;
   return shares;
+}
+
+double gradientAt(double x) {
+  evaluatePotential(x);
+  return gradientSum;
+}
+
+}  // namespace
+
+std::vector<double> boltzmannBinShares(const std::vector<double>& edges, double noise) {
+  return weightedBinShares(edges, noise, [](double) { return 1.0; });
+}
+
+std::vector<double> eulerMaruyamaBinShares(const std::vector<double>& edges, double noise, double stepLength,
+                                           double frictionCoefficient) {
+  return weightedBinShares(edges, noise, [=](double x) {
+    const double slope = gradientAt(x);
+    // U'' by a central difference; 1e-4 is far below the width of a well and far above
+    // the rounding of U'.
+    const double h = 1e-4;
+    const double curvature = (gradientAt(x + h) - gradientAt(x - h)) / (2.0 * h);
+    return 1.0 + stepLength * (slope * slope / (4.0 * frictionCoefficient * noise) -
+                               curvature / (2.0 * frictionCoefficient));
+  });
 }
 
 double meanFirstPassageTime(double a, double start, double b, double noise) {

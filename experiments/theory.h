@@ -10,6 +10,11 @@
 // divided by the sum over all bins: the share of the stationary distribution in each bin.
 std::vector<double> boltzmannBinShares(const std::vector<double>& edges, double noise);
 
+// The same for the density that Euler-Maruyama with time step dt actually samples, to first
+// order in dt: exp(-U/T) [1 + dt (U'^2 / (4 friction T) - U'' / (2 friction))].
+std::vector<double> eulerMaruyamaBinShares(const std::vector<double>& edges, double noise, double stepLength,
+                                           double frictionCoefficient);
+
 // Mean first-passage time of dx = -U'(x)/friction dt + sqrt(2T/friction) dW from start to
 // either a or b (a < start < b), both absorbing, with D = T/friction:
 //   tau(x) = (1/D) [ (Int_a^x E / Int_a^b E) Int_a^b E J - Int_a^x E J ],

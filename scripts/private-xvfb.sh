@@ -1,4 +1,21 @@
-# Sourced by the scripts that run the program on an X server of their own.
+# Sourced by every script: the build parallelism, and the real program run on an X server
+# of its own (start it, find its window, press keys, end it).
+
+# build_jobs: JOBS when set (a whole number, 1 or more), else one job per core.
+build_jobs() {
+  local jobs=${JOBS:-$(nproc)}
+  if ! [[ $jobs =~ ^[1-9][0-9]*$ ]]; then
+    echo "JOBS is the number of parallel build jobs (1 or more), not '$jobs'" >&2
+    return 2
+  fi
+  echo "$jobs"
+}
+
+# is_count TEXT [LOWEST]: true when TEXT is a whole number of at most 12 digits, LOWEST
+# (default 1) or more. Scripts check their arguments with it before any work.
+is_count() {
+  [[ $1 =~ ^[0-9]{1,12}$ ]] && [ "$((10#$1))" -ge "${2:-1}" ]
+}
 
 # wait_for SECONDS COMMAND...: runs the command, quietly, until it succeeds; fails when the
 # time is up.
@@ -9,6 +26,15 @@ wait_for() {
     [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.05
   done
+}
+
+# mesa_driver: the path of Mesa's software driver, which the sanitizer and valgrind runs
+# preload so that it stays mapped until the leak check at exit.
+mesa_driver() {
+  local driver
+  driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)
+  [ -n "$driver" ] || { echo "Mesa's swrast_dri.so not found" >&2; return 1; }
+  echo "$driver"
 }
 
 # start_private_xvfb WORKDIR [SCREEN]: starts Xvfb on a display number it picks itself
@@ -37,5 +63,92 @@ stop_private_xvfb() {
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
     xvfb_pid=""
+  fi
+}
+
+# start_program WORKDIR COMMAND...: runs COMMAND (the program, or a wrapper such as env or
+# valgrind around it) with one character and Enter on its console, which end the
+# introduction's wait. Its standard output, line-buffered so that each key's echo shows as
+# soon as the key is taken, goes to WORKDIR/stdout, its errors to WORKDIR/stderr; its pid is
+# left in program_pid.
+start_program() {
+  local work=$1
+  shift
+  program_out=$work/stdout program_err=$work/stderr
+  printf 'x\n' >"$work/console-input"
+  stdbuf -oL "$@" <"$work/console-input" >"$program_out" 2>"$program_err" &
+  program_pid=$!
+}
+
+# program_running: true while the program started above has not ended (a child that has
+# ended but is not yet waited for counts as ended).
+program_running() {
+  local state
+  [ -n "${program_pid:-}" ] || return 1
+  state=$(awk '/^State:/ { print $2 }' "/proc/$program_pid/status" 2>/dev/null) || return 1
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+
+# find_window [SECONDS]: waits (default 60 s) for the program's window and leaves its id in
+# window; fails at once if the program ends first.
+find_window() {
+  local deadline=$((SECONDS + ${1:-60}))
+  window=""
+  until window=$(xdotool search --onlyvisible --name '^Quelvanta$' 2>/dev/null | head -n 1) && [ -n "$window" ]; do
+    if ! program_running; then
+      echo "the program ended before its window appeared" >&2
+      cat "$program_err" >&2
+      return 1
+    fi
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      echo "the program's window did not appear" >&2
+      cat "$program_err" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+}
+
+# press_keys KEY...: focuses the window and types the keys (xdotool names: D, v, Escape).
+press_keys() {
+  xdotool windowfocus --sync "$window"
+  xdotool key --clearmodifiers --delay 30 "$@"
+}
+
+# key_echoes: the number of key echoes on the program's console so far.
+key_echoes() { grep -c '^Ahora' "$program_out" || true; }
+
+# wait_for_echoes COUNT [SECONDS]: waits until the console shows COUNT key echoes.
+wait_for_echoes() {
+  local count=$1
+  echoes_reached() { [ "$(key_echoes)" -ge "$count" ]; }
+  wait_for "${2:-30}" echoes_reached || { echo "the program did not take the keys" >&2; return 1; }
+}
+
+# end_program [SECONDS]: presses Esc and waits (default 30 s) for the program to end, and
+# leaves its exit status in program_status; fails unless that is 0.
+end_program() {
+  program_status=124  # what timeout(1) reports, until the real status is known
+  press_keys Escape
+  program_stopped() { ! program_running; }
+  if ! wait_for "${1:-30}" program_stopped; then
+    echo "the program did not end on Esc" >&2
+    return 1
+  fi
+  program_status=0
+  wait "$program_pid" || program_status=$?
+  program_pid=""
+  if [ "$program_status" -ne 0 ]; then
+    echo "the program ended with status $program_status" >&2
+    return 1
+  fi
+}
+
+# kill_program: for the exit traps; ends the program, if still running, by its pid.
+kill_program() {
+  if [ -n "${program_pid:-}" ]; then
+    kill "$program_pid" 2>/dev/null || true
+    wait "$program_pid" 2>/dev/null || true
+    program_pid=""
   fi
 }

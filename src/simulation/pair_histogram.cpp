@@ -37,10 +37,11 @@ inline void countPair(PartialCounts& counts, uint64_t slots) {
 // sample that is not counted lands in the discard slot and no out-of-range double is ever
 // converted.
 __attribute__((target("avx"), always_inline)) inline void countBatchWide(__m256d d0, __m256d d1,
-                                                                        PartialCounts& counts) {
+                                                                         PartialCounts& counts) {
   const __m256d limit = _mm256_set1_pd(static_cast<double>(histogramBins));
   const __m128i lowTables = _mm_setr_epi32(0, tableStride, 2 * tableStride, 3 * tableStride);
-  const __m128i highTables = _mm_setr_epi32(4 * tableStride, 5 * tableStride, 6 * tableStride, 7 * tableStride);
+  const __m128i highTables =
+      _mm_setr_epi32(4 * tableStride, 5 * tableStride, 6 * tableStride, 7 * tableStride);
   const __m128i slots0 = _mm_add_epi32(_mm256_cvttpd_epi32(_mm256_min_pd(d0, limit)), lowTables);
   const __m128i slots1 = _mm_add_epi32(_mm256_cvttpd_epi32(_mm256_min_pd(d1, limit)), highTables);
   // Two slots per 64-bit move; the slots are small and non-negative.
@@ -100,7 +101,8 @@ void countRowsNarrow(const double* values, int32_t rows, PartialCounts& counts) 
       for (int32_t v = 0; v < 4; v++) {
         const __m128d d = _mm_andnot_pd(signBit, _mm_sub_pd(_mm_loadu_pd(row + j + 2 * v), origin));
         const __m128d kept = _mm_min_pd(d, limit);
-        _mm_store_si128(reinterpret_cast<__m128i*>(slots[v]), _mm_add_epi32(_mm_cvttpd_epi32(kept), tables[v]));
+        _mm_store_si128(reinterpret_cast<__m128i*>(slots[v]),
+                        _mm_add_epi32(_mm_cvttpd_epi32(kept), tables[v]));
       }
       for (int32_t v = 0; v < 4; v++) {
         counts[slots[v][0]] += 1;

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "controls/echo_text.h"
 #include "frame/state.h"
 #include "simulation/initial_configuration.h"
-#include "controls/echo_text.h"
 #include "simulation/random_source.h"
 
 namespace {
@@ -169,25 +169,30 @@ INSTANTIATE_TEST_SUITE_P(
     Keyboard, KeySequence,
     ::testing::Values(
         Sequence{"OneD", "D", echoes(noise, {"0.4"}), 0.4, 0, 0, 4, 200},
-        Sequence{"DThriceThenDownThrice", "DDDddd", echoes(noise, {"0.4", "0.8", "1.2", "0.8", "0.4", "1.11022e-16"}),
-                 twoToMinus53, 0, 0, 4, 200},
-        Sequence{"DFiveTimesIsExactlyTwo", "DDDDD", echoes(noise, {"0.4", "0.8", "1.2", "1.6", "2"}), 2.0, 0, 0, 4,
+        Sequence{"DThriceThenDownThrice", "DDDddd",
+                 echoes(noise, {"0.4", "0.8", "1.2", "0.8", "0.4", "1.11022e-16"}), twoToMinus53, 0, 0, 4,
                  200},
+        Sequence{"DFiveTimesIsExactlyTwo", "DDDDD", echoes(noise, {"0.4", "0.8", "1.2", "1.6", "2"}), 2.0, 0,
+                 0, 4, 200},
         Sequence{"DThenDownIsZero", "Dd", echoes(noise, {"0.4", "0"}), 0.0, 0, 0, 4, 200},
         Sequence{"DownBelowZeroThenBack", "dD", echoes(noise, {"-0.4", "0"}), 0.0, 0, 0, 4, 200},
         Sequence{"DownBelowZero", "d", echoes(noise, {"-0.4"}), -0.4, 0, 0, 4, 200},
         Sequence{"DepthUpDownBelowZero", "Vvv", echoes(depth, {"1", "0", "-1"}), 0, -1.0, 0, 4, 200},
         Sequence{"IrregularityUpAndDown", "Rrr", echoes(irregular, {"1", "0", "-1"}), 0, 0, -1.0, 4, 200},
-        Sequence{"HalveWellsToZeroAndStay", "mmmmM", echoes(wells, {"2", "1", "0", "0", "0"}), 0, 0, 0, 0, 200},
+        Sequence{"HalveWellsToZeroAndStay", "mmmmM", echoes(wells, {"2", "1", "0", "0", "0"}), 0, 0, 0, 0,
+                 200},
         Sequence{"HalveThenDouble", "mM", echoes(wells, {"2", "4"}), 0, 0, 0, 4, 200},
         Sequence{"DoubleWellsToTheCapAndOnce", "MMMMMMMMM",
-                 echoes(wells, {"8", "16", "32", "64", "128", "256", "512", "1024", "1024"}), 0, 0, 0, 1024, 200},
+                 echoes(wells, {"8", "16", "32", "64", "128", "256", "512", "1024", "1024"}), 0, 0, 0, 1024,
+                 200},
         Sequence{"ParticlesToTheCapAndOnce", std::string(17, 'N'),
                  echoes(particles, countsFrom(250, 50, 16)) + echoes(particles, {"1000"}), 0, 0, 0, 4, 1000},
-        Sequence{"ParticlesBelowZeroAndBack", "nnnnnnN", echoes(particles, countsFrom(150, -50, 6)) +
-                 echoes(particles, {"-50"}), 0, 0, 0, 4, -50},
-        Sequence{"OneOfEach", "DVRMN", echoes(noise, {"0.4"}) + echoes(depth, {"1"}) + echoes(irregular, {"1"}) +
-                 echoes(wells, {"8"}) + echoes(particles, {"250"}), 0.4, 1.0, 1.0, 8, 250}),
+        Sequence{"ParticlesBelowZeroAndBack", "nnnnnnN",
+                 echoes(particles, countsFrom(150, -50, 6)) + echoes(particles, {"-50"}), 0, 0, 0, 4, -50},
+        Sequence{"OneOfEach", "DVRMN",
+                 echoes(noise, {"0.4"}) + echoes(depth, {"1"}) + echoes(irregular, {"1"}) +
+                     echoes(wells, {"8"}) + echoes(particles, {"250"}),
+                 0.4, 1.0, 1.0, 8, 250}),
     [](const ::testing::TestParamInfo<Sequence>& info) { return std::string(info.param.name); });
 
 TEST_F(Keys, EdgeValuesOfTheDerivedRules) {
@@ -221,11 +226,13 @@ TEST_F(Keys, EchoSitsAtItsPlaceAmongTheSteps) {
     switch (key) {
       case 'D':
         EXPECT_NE(bits(before.noiseAmplitude), bits(after.noiseAmplitude));
-        EXPECT_EQ(bits(seen.noiseAmplitude), bits(after.noiseAmplitude)) << "D echoed before the recomputation";
+        EXPECT_EQ(bits(seen.noiseAmplitude), bits(after.noiseAmplitude))
+            << "D echoed before the recomputation";
         break;
       case 'd':
         EXPECT_NE(bits(before.noiseAmplitude), bits(after.noiseAmplitude));
-        EXPECT_EQ(bits(seen.noiseAmplitude), bits(before.noiseAmplitude)) << "d echoed after the recomputation";
+        EXPECT_EQ(bits(seen.noiseAmplitude), bits(before.noiseAmplitude))
+            << "d echoed after the recomputation";
         break;
       case 'M':
       case 'm':
@@ -274,7 +281,9 @@ INSTANTIATE_TEST_SUITE_P(Keyboard, KeyRecomputes,
                                            Recompute{"HalveAtZero", "mmm", 'm', true},
                                            Recompute{"IrregularityUp", "", 'R', false},
                                            Recompute{"IrregularityDown", "", 'r', false}),
-                         [](const ::testing::TestParamInfo<Recompute>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Recompute>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // R and r draw exactly wellCount deviates, one offset each, (u - 0.5) * irregularity, and
 // leave the entries above the count as they were.
@@ -295,7 +304,8 @@ TEST_P(KeyRedraws, OneDeviatePerWell) {
   restoreRandomState(start);
   double bound = 0.0;
   for (int32_t k = 0; k < wellOffsets.count; k++) {
-    const double expected = k < wellCount ? (uniformDeviate(randomSeed) - 0.5) * irregularity : old[static_cast<size_t>(k)];
+    const double expected =
+        k < wellCount ? (uniformDeviate(randomSeed) - 0.5) * irregularity : old[static_cast<size_t>(k)];
     ASSERT_EQ(bits(drawn[static_cast<size_t>(k)]), bits(expected)) << "entry " << k;
     bound = std::fmax(bound, std::fabs(expected));
   }
@@ -309,12 +319,15 @@ INSTANTIATE_TEST_SUITE_P(Keyboard, KeyRedraws,
                          ::testing::Values("R", "r", "Rr", "MR", "mmmR", "mmmmr", "MMMMMMMMR", "MMMMMMMMMr"),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            std::string name;
-                           for (char c : info.param) name += c == std::tolower(c) ? std::string("_") + c : std::string(1, c);
+                           for (char c : info.param)
+                             name += c == std::tolower(c) ? std::string("_") + c : std::string(1, c);
                            return "After" + name;
                          });
 
 TEST_F(Keys, EveryOtherCodeChangesNothingAndWritesNothing) {
-  const std::string commands = "\x1b" "DdVvRrMmNn";
+  const std::string commands =
+      "\x1b"
+      "DdVvRrMmNn";
   // Away from the values at start, so that a stray reset would show too.
   press("DDVRMnr");
   for (int code = 0; code < 256; code++) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -10,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/program.h"
 #include "controls/echo_text.h"
+#include "support/program.h"
 #include "support/xvfb.h"
 
 namespace {
@@ -132,14 +131,16 @@ INSTANTIATE_TEST_SUITE_P(
                    echoes(noise, {"0.4", "0.8", "1.2", "0.8", "0.4", "1.11022e-16"})},
         ConsoleRow{"DepthUpThenDownBelowZero", {"V", "v", "v"}, echoes(depth, {"1", "0", "-1"})},
         ConsoleRow{"IrregularityUpThenDown", {"R", "r"}, echoes(irregular, {"1", "0"})},
-        ConsoleRow{"WellsHalvedToZeroStayThere", times(4, "m") + times(1, "M"), echoes(wells, {"2", "1", "0", "0", "0"})},
-        ConsoleRow{"ParticlesUpToTheCapAndOnce", times(17, "N"), echoes(particles, counts(250, 50, 1000) + times(1, "1000"))},
+        ConsoleRow{"WellsHalvedToZeroStayThere", times(4, "m") + times(1, "M"),
+                   echoes(wells, {"2", "1", "0", "0", "0"})},
+        ConsoleRow{"ParticlesUpToTheCapAndOnce", times(17, "N"),
+                   echoes(particles, counts(250, 50, 1000) + times(1, "1000"))},
         ConsoleRow{"ParticlesDownBelowZero", times(5, "n"), echoes(particles, counts(150, -50, -50))},
         ConsoleRow{"WellsDoubledToTheCapAndOnce", times(9, "M"),
                    echoes(wells, {"8", "16", "32", "64", "128", "256", "512", "1024", "1024"})},
         ConsoleRow{"KeysThatAreNoCommands",
-                   {"Return", "space", "Tab", "BackSpace", "Delete", "0", "1", "5", "9", "a", "e", "x", "z", "A", "Q",
-                    "Z", "plus", "minus", "eacute"},
+                   {"Return", "space", "Tab", "BackSpace", "Delete", "0", "1", "5", "9", "a", "e", "x", "z",
+                    "A", "Q", "Z", "plus", "minus", "eacute"},
                    ""}),
     [](const ::testing::TestParamInfo<ConsoleRow>& info) { return std::string(info.param.name); });
 
@@ -166,22 +167,23 @@ TEST_F(KeysInTheWindow, CurveDipsAtTheWellsAfterV) {
 TEST_F(KeysInTheWindow, RatioTextsTurnRedFromHalf) {
   ProgramRun run(server.display());
   openWindow(run);
-  const auto atDepth = [](int v) {
-    return [v](const Image& i) { return curveAtDepth(i, wellColumn, v); };
-  };
+  const auto atDepth = [](int v) { return [v](const Image& i) { return curveAtDepth(i, wellColumn, v); }; };
   run.sendKeys(times(4, "n") + times(5, "D") + times(4, "V"));
   Image picture;
-  ASSERT_TRUE(run.waitForPicture(atDepth(4), 30s, &picture)) << "curve at row " << curveRow(picture, wellColumn);
+  ASSERT_TRUE(run.waitForPicture(atDepth(4), 30s, &picture))
+      << "curve at row " << curveRow(picture, wellColumn);
   EXPECT_GT(ratioTextPixels(picture, red), 50);
   EXPECT_EQ(ratioTextPixels(picture, green), 0);
 
   run.sendKeys({"V"});
-  ASSERT_TRUE(run.waitForPicture(atDepth(5), 30s, &picture)) << "curve at row " << curveRow(picture, wellColumn);
+  ASSERT_TRUE(run.waitForPicture(atDepth(5), 30s, &picture))
+      << "curve at row " << curveRow(picture, wellColumn);
   EXPECT_EQ(ratioTextPixels(picture, red), 0);
   EXPECT_GT(ratioTextPixels(picture, green), 50);
 
   run.sendKeys({"v"});
-  ASSERT_TRUE(run.waitForPicture(atDepth(4), 30s, &picture)) << "curve at row " << curveRow(picture, wellColumn);
+  ASSERT_TRUE(run.waitForPicture(atDepth(4), 30s, &picture))
+      << "curve at row " << curveRow(picture, wellColumn);
   EXPECT_GT(ratioTextPixels(picture, red), 50);
   EXPECT_EQ(ratioTextPixels(picture, green), 0);
   EXPECT_EQ(escape(run), 0);
@@ -233,7 +235,8 @@ TEST_F(KeysInTheWindow, KeysTypedIntoTheConsoleChangeNothing) {
   Image before, now;
   ASSERT_TRUE(run.waitForPicture(
       [&](const Image& i) {
-        const bool steady = before.pixels == i.pixels && curveAtDepth(i, wellColumn, 0) && i.at(27, 5) == green;
+        const bool steady =
+            before.pixels == i.pixels && curveAtDepth(i, wellColumn, 0) && i.at(27, 5) == green;
         before = i;
         return steady;
       },

@@ -2,6 +2,7 @@
 // and the theory it compares against.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,8 +13,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "frame/state.h"
 #include "theory.h"
@@ -95,31 +94,45 @@ double chiSquareUpperPoint(int k) {
 }
 
 // The columns of each experiment.
-enum { xLeft, xRight, count, density, boltzmannDensity, expectedCount };
-enum { noiseOverDepth, depthOverNoise, noise, depth, passages, meanTime, standardError, predictedTime,
-       measuredOverPredicted, unfinished };
+enum { xLeft, xRight, count, density, boltzmannDensity, expectedCount, emDensity, emExpectedCount };
+enum {
+  noiseOverDepth,
+  depthOverNoise,
+  noise,
+  depth,
+  totalPassages,
+  meanTime,
+  standardError,
+  predictedTime,
+  measuredOverPredicted,
+  unfinished
+};
 
 }  // namespace
 
 TEST(ExperimentToolOutput, DistributionBinsEveryPositionInTheWindowWithADensityOfUnitArea) {
   // The first 60 of the start-up particles, in a window of eight wells.
-  const ToolRun run = runTool({"distribution", "--steps", "30", "--sample-steps", "10", "--sample-every", "1",
-                               "--bins", "7", "--particles", "60", "--wells", "8"});
+  // Options in both forms: the value as the next argument or after '='.
+  const ToolRun run = runTool({"distribution", "--steps=30", "--sample-steps", "10", "--sample-every=1",
+                               "--bins", "7", "--particles", "60", "--wells=8"});
   ASSERT_EQ(run.status, 0) << run.err;
   const Csv csv = parseCsv(run.out);
-  EXPECT_EQ(csv.header, "x_left,x_right,count,density,boltzmann_density,expected_count");
+  EXPECT_EQ(csv.header,
+            "x_left,x_right,count,density,boltzmann_density,expected_count,em_density,em_expected_count");
   ASSERT_EQ(csv.rows.size(), 7u);
-  double counted = 0, expected = 0, measuredArea = 0, boltzmannArea = 0;
+  double counted = 0, expected = 0, emExpected = 0, measuredArea = 0, boltzmannArea = 0, emArea = 0;
   for (size_t j = 0; j < csv.rows.size(); j++) {
-    ASSERT_EQ(csv.fieldCounts[j], 6u) << "row " << j;
+    ASSERT_EQ(csv.fieldCounts[j], 8u) << "row " << j;
     const auto& r = csv.rows[j];
     if (j > 0) {
       EXPECT_DOUBLE_EQ(r[xLeft], csv.rows[j - 1][xRight]);
     }
     counted += r[count];
     expected += r[expectedCount];
+    emExpected += r[emExpectedCount];
     measuredArea += r[density] * (r[xRight] - r[xLeft]);
     boltzmannArea += r[boltzmannDensity] * (r[xRight] - r[xLeft]);
+    emArea += r[emDensity] * (r[xRight] - r[xLeft]);
   }
   // Eight wells: the window runs from leftEdge + 4 = -36 to rightEdge + 4 = 44.
   EXPECT_DOUBLE_EQ(csv.rows.front()[xLeft], -36.0);
@@ -127,17 +140,21 @@ TEST(ExperimentToolOutput, DistributionBinsEveryPositionInTheWindowWithADensityO
   // The edge rules keep every particle in the window: 60 positions at each of 10 steps.
   EXPECT_EQ(counted, 600);
   EXPECT_NEAR(expected, 600, 1e-6);
+  EXPECT_NEAR(emExpected, 600, 1e-6);
   EXPECT_NEAR(measuredArea, 1.0, 1e-9);
   EXPECT_NEAR(boltzmannArea, 1.0, 1e-9);
+  EXPECT_NEAR(emArea, 1.0, 1e-9);
 }
 
 TEST(ExperimentToolOutput, EscapeGivesOneRowPerRatioWithEveryPassageRun) {
-  const ToolRun run = runTool({"escape", "--ratios", "1,0.8", "--particles", "20", "--passages", "2", "--depth", "3"});
+  const ToolRun run = runTool(
+      {"escape", "--ratios", "1,0.8", "--particles", "20", "--passages-per-particle", "2", "--depth", "3"});
   ASSERT_EQ(run.status, 0) << run.err;
   const Csv csv = parseCsv(run.out);
-  EXPECT_EQ(csv.header,
-            "noise_over_depth,depth_over_noise,noise,depth,passages,mean_time,standard_error,predicted_time,"
-            "measured_over_predicted,unfinished");
+  EXPECT_EQ(
+      csv.header,
+      "noise_over_depth,depth_over_noise,noise,depth,total_passages,mean_time,standard_error,predicted_time,"
+      "measured_over_predicted,unfinished");
   ASSERT_EQ(csv.rows.size(), 2u);
   const double ratios[] = {1.0, 0.8};
   for (size_t j = 0; j < 2; j++) {
@@ -147,7 +164,7 @@ TEST(ExperimentToolOutput, EscapeGivesOneRowPerRatioWithEveryPassageRun) {
     EXPECT_DOUBLE_EQ(r[depthOverNoise], 1.0 / ratios[j]);
     EXPECT_DOUBLE_EQ(r[noise], ratios[j] * 3.0);
     EXPECT_DOUBLE_EQ(r[depth], 3.0);
-    EXPECT_EQ(r[passages], 40);
+    EXPECT_EQ(r[totalPassages], 40);  // 20 particles, 2 each
     EXPECT_EQ(r[unfinished], 0);
     EXPECT_GT(r[meanTime], 0.0);
     EXPECT_GT(r[standardError], 0.0);
@@ -178,44 +195,65 @@ TEST_P(ExperimentToolRefuses, WithOneLineOnStandardErrorAndStatusTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     BadOptions, ExperimentToolRefuses,
-    ::testing::Values(
-        BadOptions{"no_experiment", {}}, BadOptions{"unknown_experiment", {"diffusion"}},
-        BadOptions{"negative_steps", {"distribution", "--steps", "-5"}},
-        BadOptions{"zero_steps", {"distribution", "--steps", "0"}},
-        BadOptions{"negative_escape_steps", {"escape", "--steps", "-1"}},
-        BadOptions{"steps_out_of_range", {"distribution", "--steps", "99999999999999999999"}},
-        BadOptions{"too_many_wells", {"distribution", "--wells", "1025"}},
-        BadOptions{"no_wells", {"distribution", "--wells", "0"}},
-        BadOptions{"fractional_wells", {"distribution", "--wells", "4.5"}},
-        BadOptions{"escape_without_inner_well", {"escape", "--wells", "2"}},
-        BadOptions{"too_many_particles", {"distribution", "--particles", "1001"}},
-        BadOptions{"noise_not_a_number", {"distribution", "--noise", "abc"}},
-        BadOptions{"noise_with_trailing_text", {"distribution", "--noise", "0.4x"}},
-        BadOptions{"noise_nan", {"distribution", "--noise", "nan"}},
-        BadOptions{"negative_noise", {"distribution", "--noise", "-0.4"}},
-        BadOptions{"missing_value", {"distribution", "--bins"}},
-        BadOptions{"unknown_option", {"distribution", "--colour", "red"}},
-        BadOptions{"option_of_the_other_experiment", {"escape", "--noise", "0.4"}},
-        BadOptions{"stray_argument", {"escape", "0.5"}},
-        BadOptions{"empty_ratio", {"escape", "--ratios", "0.5,,1"}},
-        BadOptions{"trailing_comma", {"escape", "--ratios", "0.5,"}},
-        BadOptions{"zero_ratio", {"escape", "--ratios", "0"}},
-        BadOptions{"no_barrier", {"escape", "--depth", "0"}},
-        BadOptions{"from_without_to", {"distribution", "--from", "3"}},
-        BadOptions{"empty_range", {"distribution", "--from", "5", "--to", "5"}},
-        BadOptions{"more_samples_than_steps", {"distribution", "--steps", "10", "--sample-steps", "11"}}),
+    ::testing::Values(BadOptions{"no_experiment", {}}, BadOptions{"unknown_experiment", {"diffusion"}},
+                      BadOptions{"negative_steps", {"distribution", "--steps", "-5"}},
+                      BadOptions{"zero_steps", {"distribution", "--steps", "0"}},
+                      BadOptions{"negative_escape_steps", {"escape", "--steps", "-1"}},
+                      BadOptions{"steps_out_of_range", {"distribution", "--steps", "99999999999999999999"}},
+                      BadOptions{"too_many_wells", {"distribution", "--wells", "1025"}},
+                      BadOptions{"no_wells", {"distribution", "--wells", "0"}},
+                      BadOptions{"fractional_wells", {"distribution", "--wells", "4.5"}},
+                      BadOptions{"escape_without_inner_well", {"escape", "--wells", "2"}},
+                      BadOptions{"too_many_particles", {"distribution", "--particles", "1001"}},
+                      BadOptions{"noise_not_a_number", {"distribution", "--noise", "abc"}},
+                      BadOptions{"noise_with_trailing_text", {"distribution", "--noise", "0.4x"}},
+                      BadOptions{"noise_nan", {"distribution", "--noise", "nan"}},
+                      BadOptions{"negative_noise", {"distribution", "--noise", "-0.4"}},
+                      BadOptions{"missing_value", {"distribution", "--bins"}},
+                      BadOptions{"empty_value_after_equals", {"distribution", "--noise="}},
+                      BadOptions{"bad_value_after_equals", {"distribution", "--steps=1e3"}},
+                      BadOptions{"passages_without_per_particle", {"escape", "--passages", "3"}},
+                      BadOptions{"unknown_option", {"distribution", "--colour", "red"}},
+                      BadOptions{"option_of_the_other_experiment", {"escape", "--noise", "0.4"}},
+                      BadOptions{"stray_argument", {"escape", "0.5"}},
+                      BadOptions{"empty_ratio", {"escape", "--ratios", "0.5,,1"}},
+                      BadOptions{"trailing_comma", {"escape", "--ratios", "0.5,"}},
+                      BadOptions{"zero_ratio", {"escape", "--ratios", "0"}},
+                      BadOptions{"no_barrier", {"escape", "--depth", "0"}},
+                      BadOptions{"from_without_to", {"distribution", "--from", "3"}},
+                      BadOptions{"empty_range", {"distribution", "--from", "5", "--to", "5"}},
+                      BadOptions{"more_samples_than_steps",
+                                 {"distribution", "--steps", "10", "--sample-steps", "11"}}),
     [](const ::testing::TestParamInfo<BadOptions>& info) { return std::string(info.param.why); });
+
+TEST(ExperimentToolRefuses, NoArgumentsPointsToTheHelp) {
+  const ToolRun run = runTool({});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("--help"), std::string::npos) << run.err;
+}
+
+// A sweep point where no particle reaches a neighbour has no mean: said plainly, status 1,
+// instead of a row of not-a-numbers.
+TEST(ExperimentToolOutput, EscapeWithNoFinishedPassageFailsWithAReason) {
+  const ToolRun run = runTool({"escape", "--ratios", "0.2", "--steps", "10", "--particles", "5"});
+  EXPECT_EQ(run.status, 1);
+  const Csv csv = parseCsv(run.out);
+  EXPECT_EQ(csv.rows.size(), 0u) << run.out;
+  EXPECT_NE(run.err.find("no particle reached a neighbouring well within 10 steps"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.out.find("nan"), std::string::npos) << run.out;
+}
 
 // Euler-Maruyama with step dt in a well of curvature k = 2V samples a variance larger than
 // Boltzmann's by 1 / (1 - k dt / (2 friction)): 4.2 % at V = 2. The tolerance takes that
 // bias and four standard errors of the variance either way.
 TEST(ExperimentAgreement, WellPopulationFollowsBoltzmannAtNoiseOverDepthPointTwo) {
-  const ToolRun run = runTool({"distribution", "--noise", "0.4", "--depth", "2", "--steps", "20000", "--from", "8",
-                               "--to", "12", "--bins", "40"});
+  const ToolRun run = runTool({"distribution", "--noise", "0.4", "--depth", "2", "--steps", "20000", "--from",
+                               "8", "--to", "12", "--bins", "40"});
   ASSERT_EQ(run.status, 0) << run.err;
   const Csv csv = parseCsv(run.out);
   ASSERT_EQ(csv.rows.size(), 40u);
-  double chiSquare = 0, n = 0, measuredMoment = 0, expectedTotal = 0, boltzmannMoment = 0;
+  double chiSquare = 0, emChiSquare = 0, n = 0, measuredMoment = 0, expectedTotal = 0, boltzmannMoment = 0;
   int tested = 0;
   for (const auto& r : csv.rows) {
     const double centre = 0.5 * (r[xLeft] + r[xRight]) - 10.0;
@@ -225,12 +263,14 @@ TEST(ExperimentAgreement, WellPopulationFollowsBoltzmannAtNoiseOverDepthPointTwo
     boltzmannMoment += r[expectedCount] * centre * centre;
     if (r[expectedCount] >= 5) {
       chiSquare += (r[count] - r[expectedCount]) * (r[count] - r[expectedCount]) / r[expectedCount];
+      emChiSquare += (r[count] - r[emExpectedCount]) * (r[count] - r[emExpectedCount]) / r[emExpectedCount];
       tested++;
     }
   }
   ASSERT_GT(n, 10000);
   ASSERT_GT(tested, 30);
   EXPECT_LT(chiSquare, chiSquareUpperPoint(tested - 1));
+  EXPECT_LT(emChiSquare, chiSquareUpperPoint(tested - 1));
   const double varianceRatio = (measuredMoment / n) / (boltzmannMoment / expectedTotal);
   const double emBias = 1.0 / (1.0 - 2.0 * 2.0 * 0.002 / (2.0 * 0.1));
   const double statistical = 4.0 * std::sqrt(2.0 / n);
@@ -281,4 +321,29 @@ TEST(ExperimentTheory, BoltzmannSharesOfADeepWellAtSmallNoise) {
   ASSERT_EQ(shares.size(), 3u);
   EXPECT_NEAR(shares[1], std::erf(1.0 / std::sqrt(2.0)), 2e-3);
   EXPECT_NEAR(shares[0], shares[2], 1e-9);
+}
+
+// In a nearly harmonic well (curvature k = 2V, T small beside V) the first-order density
+// exp(-x^2 k / 2T) [1 + dt (k^2 x^2 / (4 friction T) - k / (2 friction))] has the variance
+// of Boltzmann's times (1 + a) / (1 - a), a = k dt / (4 friction): the scheme's own
+// widening 1 / (1 - 2a) to first order.
+TEST(ExperimentTheory, EulerMaruyamaSharesWidenAHarmonicWellByTheSchemesFactor) {
+  wellDepth = 2.0;
+  const double t = 0.002, k = 2.0 * wellDepth;
+  std::vector<double> edges;
+  for (int j = 0; j <= 200; j++) edges.push_back(-0.2 + 0.002 * j);
+  const std::vector<double> plain = boltzmannBinShares(edges, t);
+  const std::vector<double> em = eulerMaruyamaBinShares(edges, t, timeStep, friction);
+  ASSERT_EQ(em.size(), 200u);
+  double plainVariance = 0, emVariance = 0, emTotal = 0;
+  for (size_t j = 0; j < em.size(); j++) {
+    const double c = 0.5 * (edges[j] + edges[j + 1]);
+    plainVariance += plain[j] * c * c;
+    emVariance += em[j] * c * c;
+    emTotal += em[j];
+    EXPECT_GE(em[j], 0.0) << "bin " << j;
+  }
+  EXPECT_NEAR(emTotal, 1.0, 1e-12);
+  const double a = k * timeStep / (4.0 * friction);
+  EXPECT_NEAR(emVariance / plainVariance, (1.0 + a) / (1.0 - a), 2e-4);
 }

@@ -18,7 +18,9 @@ std::string introduction() {
   text += "\tBienvenido al programa 'Quelvanta'\n\n\n";
   text += "Estas son las instrucciones:\n\n";
   text += "1)Pulse D/d para aumentar/disminuir la intensidad del ruido. Sin ruido por defecto\n\n";
-  text += "2)Pulse V/v para aumentar/disminuir la profundidad de los pozos de potencial. Sin pozos por defecto.\n\n";
+  text +=
+      "2)Pulse V/v para aumentar/disminuir la profundidad de los pozos de potencial. Sin pozos por "
+      "defecto.\n\n";
   text += "3)Pulse R/r para cambiar la regularidad de las separaciones entre pozos. Regular por defecto\n\n";
   text +=
       "4)El n\xc3\xbamero inicial de part\xc3\xad"

@@ -1,9 +1,10 @@
+#include "frame/state.h"
+
 #include <gtest/gtest.h>
 
 #include <type_traits>
 
 #include "frame/fixed_array.h"
-#include "frame/state.h"
 #include "simulation/initial_configuration.h"
 
 namespace {

@@ -47,7 +47,7 @@ std::vector<double> layout(const std::string& kind, int32_t count) {
       v = i % 2 == 0 ? 0.0 : edgeSeparations[(i / 2) % std::size(edgeSeparations)];
     } else {
       // Out of range: separations no bin takes, up to overflow and not-a-number.
-      const double wild[] = {0.0,     infinity, -infinity, std::nan(""), 1e300,   -1e308, 1.7e308,
+      const double wild[] = {0.0,      infinity, -infinity, std::nan(""), 1e300,  -1e308, 1.7e308,
                              -1.7e308, 3e9,      -3e9,      2147483648.0, 1e-310, 59.5,   -59.5};
       v = wild[static_cast<size_t>(i) % std::size(wild)] + (i % 3 == 0 ? 0.0 : uniform(random));
     }

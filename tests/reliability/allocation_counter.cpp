@@ -53,7 +53,8 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 #ifdef QUELVANTA_UNDER_ASAN
 // The sanitizer owns malloc; its hooks see every allocation it serves.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
+                                                                             std::size_t),
                                                          void (*free_hook)(const volatile void*));
 namespace {
 void mallocHook(const volatile void*, std::size_t) { noteMalloc(); }

@@ -8,10 +8,10 @@
 // allocator otherwise). Linking allocation_counter.cpp into a test installs it.
 namespace allocation_counter {
 
-void start();             // counts from zero on
-void stop();              // counting off; the counts stay
-uint64_t newCalls();      // operator new and new[] while counting
-uint64_t mallocCalls();   // C allocator calls while counting (operator new's own included)
-bool countsMalloc();      // false where the C allocator could not be hooked
+void start();            // counts from zero on
+void stop();             // counting off; the counts stay
+uint64_t newCalls();     // operator new and new[] while counting
+uint64_t mallocCalls();  // C allocator calls while counting (operator new's own included)
+bool countsMalloc();     // false where the C allocator could not be hooked
 
 }  // namespace allocation_counter

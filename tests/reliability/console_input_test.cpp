@@ -25,7 +25,8 @@ struct BadInput {
 void PrintTo(const BadInput& input, std::ostream* os) { *os << input.name; }
 
 std::string binaryBytes() {
-  std::string bytes = {'\0', '\x01', '\x7f', '\x80', '\xfe', '\xff', '\x1b', '\n', '\xc3', '\x28', '\r', '\0'};
+  std::string bytes = {'\0',   '\x01', '\x7f', '\x80', '\xfe', '\xff',
+                       '\x1b', '\n',   '\xc3', '\x28', '\r',   '\0'};
   for (int c = 255; c >= 0; c--) bytes += static_cast<char>(c);
   return bytes;
 }
@@ -65,7 +66,8 @@ TEST_P(ConsoleInput, StartUpGoesOnAndTheProgramRunsUntilEsc) {
   // Nothing but the introduction: the input is neither echoed nor answered.
   const std::string out = run.output();
   EXPECT_EQ(out.rfind(std::string(30, '\n'), 0), 0u);
-  const std::string lastLine = "5)Pulse una tecla y luego Enter para empezar. Pulse Esc para salir del programa.";
+  const std::string lastLine =
+      "5)Pulse una tecla y luego Enter para empezar. Pulse Esc para salir del programa.";
   ASSERT_GE(out.size(), lastLine.size());
   EXPECT_EQ(out.substr(out.size() - lastLine.size()), lastLine);
   EXPECT_EQ(out.find(lastLine), out.size() - lastLine.size());
@@ -75,6 +77,8 @@ TEST_P(ConsoleInput, StartUpGoesOnAndTheProgramRunsUntilEsc) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BadInputs, ConsoleInput, ::testing::ValuesIn(cases),
-                         [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BadInput>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -28,9 +28,10 @@ TEST(KeyRange, ParticleCountStopsFallingWhereOneMoreStepWouldLeaveInt32) {
   EXPECT_EQ(particleCount, lowestReached + 50);
   std::cout.rdbuf(console);
   // Every press still echoes the count it leaves.
-  EXPECT_EQ(echo.str(), "\nAhora el n\u00famero de part\u00edculas es=-2147483600\n"
-                        "\nAhora el n\u00famero de part\u00edculas es=-2147483600\n"
-                        "\nAhora el n\u00famero de part\u00edculas es=-2147483550\n");
+  EXPECT_EQ(echo.str(),
+            "\nAhora el n\u00famero de part\u00edculas es=-2147483600\n"
+            "\nAhora el n\u00famero de part\u00edculas es=-2147483600\n"
+            "\nAhora el n\u00famero de part\u00edculas es=-2147483550\n");
 }
 
 }  // namespace

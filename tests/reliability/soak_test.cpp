@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -60,9 +61,9 @@ std::vector<Press> roundOfKeys() {
   add("RRrrrR", 150);
   add("MMMMMMMMM", 60);  // 8 ... 1024, then the cap holds
   add("mmmmmmmm", 60);
-  add("mm", 150);        // 2 and 1 wells: a flat landscape
+  add("mm", 150);  // 2 and 1 wells: a flat landscape
   add("MM", 150);
-  add("nnnnn", 150);     // 150 ... -50: nothing moves
+  add("nnnnn", 150);  // 150 ... -50: nothing moves
   add("NNNNN", 150);
   add("NNNNNNNNNNNNNNNNN", 4);  // 250 ... 1000, then the cap holds
   add("nnnnnnnnnnnnnnnn", 4);
@@ -86,8 +87,22 @@ void stepAndFrame() {
   updateFrameState();
 }
 
+// Long runs say how far they are, every tenth of the steps; written with write(2) from a
+// buffer on the stack, so that the report allocates nothing the counter would see.
+void reportProgress(int64_t done, int64_t steps) {
+  char line[96];
+  const int n = std::snprintf(line, sizeof line, "soak: %lld of %lld steps\n", static_cast<long long>(done),
+                              static_cast<long long>(steps));
+  if (n > 0) {
+    const ssize_t written = write(STDERR_FILENO, line, static_cast<size_t>(n));
+    (void)written;  // a lost progress line is no failure
+  }
+}
+
 SoakFigures soak(const std::vector<Press>& round, int64_t steps) {
   SoakFigures figures;
+  const int64_t reportEvery = steps >= 100000 ? steps / 10 : steps + 1;
+  int64_t nextReport = reportEvery;
   // The last hundredth runs at zero wells, which M cannot leave.
   const int64_t withWells = steps - steps / 100;
   size_t next = 0;
@@ -99,26 +114,38 @@ SoakFigures soak(const std::vector<Press>& round, int64_t steps) {
     keyboard(p.key, 0, 0);
     figures.keys++;
     for (int32_t s = 0; s < p.stepsAfter && figures.steps < withWells; s++, figures.steps++) stepAndFrame();
+    if (figures.steps >= nextReport) {
+      reportProgress(figures.steps, steps);
+      nextReport += reportEvery;
+    }
   }
   // Back to the start's 4 wells and 200 particles first, whatever the round's position.
   while (wellCount > 4) keyboard('m', 0, 0), figures.keys++;
   while (wellCount < 4) keyboard('M', 0, 0), figures.keys++;
   while (particleCount > 200) keyboard('n', 0, 0), figures.keys++;
   while (particleCount < 200) keyboard('N', 0, 0), figures.keys++;
-  for (const char* k = "mmmMd"; *k != '\0'; k++) keyboard(static_cast<unsigned char>(*k), 0, 0), figures.keys++;
+  for (const char* k = "mmmMd"; *k != '\0'; k++)
+    keyboard(static_cast<unsigned char>(*k), 0, 0), figures.keys++;
   for (; figures.steps < steps; figures.steps++) stepAndFrame();
   figures.pagesAtEnd = residentPages();
   return figures;
 }
 
+// The length from QUELVANTA_SOAK_STEPS, digits only: "1e3" must not become one step.
+// 0 when the text is not a whole number.
 int64_t stepsWanted() {
   const char* text = std::getenv("QUELVANTA_SOAK_STEPS");
-  return text != nullptr ? std::atoll(text) : 10000;
+  if (text == nullptr) return 10000;
+  char* end = nullptr;
+  errno = 0;
+  const long long steps = std::strtoll(text, &end, 10);
+  if (end == text || *end != '\0' || errno == ERANGE) return 0;
+  return steps;
 }
 
 TEST(Soak, EveryKeyPathWithNoAllocationAndFlatMemory) {
   const int64_t steps = stepsWanted();
-  ASSERT_GT(steps, 0);
+  ASSERT_GT(steps, 0) << "QUELVANTA_SOAK_STEPS is a whole number of steps, 1 or more";
   DiscardingBuffer discard;
   std::streambuf* const console = std::cout.rdbuf(&discard);
   const std::vector<Press> round = roundOfKeys();
@@ -129,12 +156,13 @@ TEST(Soak, EveryKeyPathWithNoAllocationAndFlatMemory) {
   allocation_counter::stop();
   std::cout.rdbuf(console);
 
-  std::printf("soak: %lld steps with a frame after each, %lld keys; %llu operator new, %llu C allocator "
-              "calls%s; resident %ld pages at start, %ld at end\n",
-              static_cast<long long>(f.steps), static_cast<long long>(f.keys),
-              static_cast<unsigned long long>(allocation_counter::newCalls()),
-              static_cast<unsigned long long>(allocation_counter::mallocCalls()),
-              allocation_counter::countsMalloc() ? "" : " (not counted here)", f.pagesAtStart, f.pagesAtEnd);
+  std::printf(
+      "soak: %lld steps with a frame after each, %lld keys; %llu operator new, %llu C allocator "
+      "calls%s; resident %ld pages at start, %ld at end\n",
+      static_cast<long long>(f.steps), static_cast<long long>(f.keys),
+      static_cast<unsigned long long>(allocation_counter::newCalls()),
+      static_cast<unsigned long long>(allocation_counter::mallocCalls()),
+      allocation_counter::countsMalloc() ? "" : " (not counted here)", f.pagesAtStart, f.pagesAtEnd);
   EXPECT_EQ(f.steps, steps);
   EXPECT_EQ(allocation_counter::newCalls(), 0u);
   EXPECT_EQ(allocation_counter::mallocCalls(), 0u);

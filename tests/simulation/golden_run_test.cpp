@@ -120,7 +120,10 @@ void play(const std::vector<Segment>& script, reference::Model& model) {
     for (int32_t n = 0; n < segment.times; n++) {
       for (const char* c = segment.letters; *c != '\0'; c++) {
         switch (*c) {
-          case 'p': placeParticles(); model.place(); break;
+          case 'p':
+            placeParticles();
+            model.place();
+            break;
           case 'f':
             for (int32_t bin = 0; bin < histogramBins; bin++) {
               if (histogram[bin] != model.histogram[bin]) {
@@ -131,9 +134,16 @@ void play(const std::vector<Segment>& script, reference::Model& model) {
             updateFrameState();
             model.frame();
             break;
-          case 's': stepSimulation(); model.step(); break;
-          case ' ': break;
-          default: keyboard(static_cast<unsigned char>(*c), 0, 0); model.key(*c); break;
+          case 's':
+            stepSimulation();
+            model.step();
+            break;
+          case ' ':
+            break;
+          default:
+            keyboard(static_cast<unsigned char>(*c), 0, 0);
+            model.key(*c);
+            break;
         }
       }
     }
@@ -144,10 +154,10 @@ void play(const std::vector<Segment>& script, reference::Model& model) {
 // (their offsets partly never drawn), fewer wells down to one (which sums none), the
 // not-a-number noise of a negative level and back, and a last step whose counts stay.
 std::vector<Segment> scriptAt(const char* particles) {
-  return {{"p f", 1},   {particles, 1}, {"f", 1},     {"s f", 20},  {"D D V V", 1}, {"s f", 150},
-          {"R R", 1},   {"s f", 150},   {"s s f", 40}, {"M", 1},    {"s f", 150},   {"r D D D", 1},
-          {"s f", 150}, {"m m", 1},     {"s f", 150}, {"m", 1},     {"s f", 30},    {"M M v R", 1},
-          {"s f", 150}, {"d d d d d d", 1}, {"s f", 5}, {"D D", 1}, {"s f", 100},   {"s", 1}};
+  return {{"p f", 1},   {particles, 1},     {"f", 1},      {"s f", 20}, {"D D V V", 1}, {"s f", 150},
+          {"R R", 1},   {"s f", 150},       {"s s f", 40}, {"M", 1},    {"s f", 150},   {"r D D D", 1},
+          {"s f", 150}, {"m m", 1},         {"s f", 150},  {"m", 1},    {"s f", 30},    {"M M v R", 1},
+          {"s f", 150}, {"d d d d d d", 1}, {"s f", 5},    {"D D", 1},  {"s f", 100},   {"s", 1}};
 }
 
 void runGolden(const char* particles, uint64_t pinned) {
@@ -163,6 +173,8 @@ void runGolden(const char* particles, uint64_t pinned) {
 TEST(GoldenRun, TwoHundredParticles) { runGolden("", 0x9f801484731a849full); }
 
 // Sixteen presses of N reach the cap of 1000; n and N once more on the way.
-TEST(GoldenRun, ThousandParticles) { runGolden("N N N N N N N N n N N N N N N N N N N", 0x82d08aa6d2ff784cull); }
+TEST(GoldenRun, ThousandParticles) {
+  runGolden("N N N N N N N N n N N N N N N N N N N", 0x82d08aa6d2ff784cull);
+}
 
 }  // namespace

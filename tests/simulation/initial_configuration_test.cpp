@@ -1,9 +1,10 @@
+#include "simulation/initial_configuration.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
 #include "frame/state.h"
-#include "simulation/initial_configuration.h"
 #include "simulation/reference_model.h"
 
 namespace {
@@ -52,14 +53,15 @@ TEST_P(StartDistance, PassesThroughAFloat) {
   wellCount = c.wells;
   wellSpacing = c.spacing;
   placeParticles();
-  for (int32_t i = 0; i < 200; i++) ASSERT_EQ(positions[i], (i / 25) % 2 == 0 ? c.site : -c.site) << "particle " << i;
+  for (int32_t i = 0; i < 200; i++)
+    ASSERT_EQ(positions[i], (i / 25) % 2 == 0 ? c.site : -c.site) << "particle " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sites, StartDistance,
-                         testing::Values(DistanceCase{"loadValues", 4, 10.0, 10.0},
-                                         DistanceCase{"threeWells", 3, 10.0, 7.5},
-                                         // float 0.1 widened: 0.100000001490116119384765625
-                                         DistanceCase{"floatRounding", 4, 0.1, 0.100000001490116119384765625}),
-                         [](const testing::TestParamInfo<DistanceCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sites, StartDistance,
+    testing::Values(DistanceCase{"loadValues", 4, 10.0, 10.0}, DistanceCase{"threeWells", 3, 10.0, 7.5},
+                    // float 0.1 widened: 0.100000001490116119384765625
+                    DistanceCase{"floatRounding", 4, 0.1, 0.100000001490116119384765625}),
+    [](const testing::TestParamInfo<DistanceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

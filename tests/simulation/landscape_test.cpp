@@ -1,3 +1,5 @@
+#include "simulation/landscape.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "frame/state.h"
-#include "simulation/landscape.h"
 #include "simulation/random_source.h"
 #include "simulation/reference_model.h"
 
@@ -19,10 +20,13 @@ uint64_t bitsOf(double value) {
   return bits;
 }
 
-std::vector<double> offsetTable() { return std::vector<double>(wellOffsets.storage, wellOffsets.storage + wellOffsets.count); }
+std::vector<double> offsetTable() {
+  return std::vector<double>(wellOffsets.storage, wellOffsets.storage + wellOffsets.count);
+}
 
 void setOffsets(const std::vector<double>& values) {
-  for (int32_t k = 0; k < wellOffsets.count; k++) wellOffsets[k] = k < static_cast<int32_t>(values.size()) ? values[k] : 0.0;
+  for (int32_t k = 0; k < wellOffsets.count; k++)
+    wellOffsets[k] = k < static_cast<int32_t>(values.size()) ? values[k] : 0.0;
   refreshWellOffsetBound();
 }
 
@@ -95,14 +99,21 @@ TEST(Potential, EqualsThePlainSumToTheLastBit) {
       wellCount = wells;
       wellDepth = 1.0 + spread;
       const double reach = wells * 5.0 + 40.0;
-      std::vector<double> xs = {0.0, -0.0, 1e300, -1e300, std::numeric_limits<double>::infinity(),
-                                -std::numeric_limits<double>::infinity(), 4.9e-324};
+      std::vector<double> xs = {0.0,
+                                -0.0,
+                                1e300,
+                                -1e300,
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                4.9e-324};
       for (double x = -reach; x <= reach; x += 0.0731 + wells * 0.01) xs.push_back(x);
       for (double x : xs) {
         evaluatePotential(x);
         const reference::Sums expected = reference::potential(x, wells, wellSpacing, wellDepth, offsets);
-        ASSERT_EQ(bitsOf(potentialSum), bitsOf(expected.potential)) << wells << " wells, spread " << spread << ", x " << x;
-        ASSERT_EQ(bitsOf(gradientSum), bitsOf(expected.gradient)) << wells << " wells, spread " << spread << ", x " << x;
+        ASSERT_EQ(bitsOf(potentialSum), bitsOf(expected.potential))
+            << wells << " wells, spread " << spread << ", x " << x;
+        ASSERT_EQ(bitsOf(gradientSum), bitsOf(expected.gradient))
+            << wells << " wells, spread " << spread << ", x " << x;
       }
       evaluatePotential(std::nan(""));
       EXPECT_TRUE(std::isnan(potentialSum));
@@ -120,8 +131,9 @@ reference::Sums rewritten(Rewrite rewrite, double x, const std::vector<double>& 
   const int32_t half = wellCount / 2;
   for (int32_t n = 0; n < 2 * half; n++) {
     const int32_t i = rewrite == Rewrite::sumFromTheLeft ? half - 1 - n : -half + n;
-    const double r = rewrite == Rewrite::offsetFirst ? static_cast<double>(i) * wellSpacing + (x + offsets[half + i])
-                                                     : (static_cast<double>(i) * wellSpacing + x) + offsets[half + i];
+    const double r = rewrite == Rewrite::offsetFirst
+                         ? static_cast<double>(i) * wellSpacing + (x + offsets[half + i])
+                         : (static_cast<double>(i) * wellSpacing + x) + offsets[half + i];
     const double square = rewrite == Rewrite::squareByProduct ? r * r : std::pow(r, 2.0);
     const double term = std::exp(-square) * (-wellDepth);
     s.potential = s.potential + term;
@@ -144,7 +156,9 @@ TEST_P(WrittenOrder, IsKeptWhereARewriteDiffers) {
   for (double x = -22.0; x < 22.0 && differing < 5; x += 0.000913 * 0.25) {
     const reference::Sums other = rewritten(GetParam(), x, offsetTable());
     const reference::Sums written = reference::potential(x, wellCount, wellSpacing, wellDepth, offsetTable());
-    if (bitsOf(other.potential) == bitsOf(written.potential) && bitsOf(other.gradient) == bitsOf(written.gradient)) continue;
+    if (bitsOf(other.potential) == bitsOf(written.potential) &&
+        bitsOf(other.gradient) == bitsOf(written.gradient))
+      continue;
     differing++;
     evaluatePotential(x);
     EXPECT_EQ(bitsOf(potentialSum), bitsOf(written.potential)) << "x " << x;
@@ -154,12 +168,16 @@ TEST_P(WrittenOrder, IsKeptWhereARewriteDiffers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rewrites, WrittenOrder,
-                         testing::Values(Rewrite::squareByProduct, Rewrite::offsetFirst, Rewrite::sumFromTheLeft),
+                         testing::Values(Rewrite::squareByProduct, Rewrite::offsetFirst,
+                                         Rewrite::sumFromTheLeft),
                          [](const testing::TestParamInfo<Rewrite>& info) {
                            switch (info.param) {
-                             case Rewrite::squareByProduct: return "squareByProduct";
-                             case Rewrite::offsetFirst: return "offsetFirst";
-                             default: return "sumFromTheLeft";
+                             case Rewrite::squareByProduct:
+                               return "squareByProduct";
+                             case Rewrite::offsetFirst:
+                               return "offsetFirst";
+                             default:
+                               return "sumFromTheLeft";
                            }
                          });
 

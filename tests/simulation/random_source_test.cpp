@@ -1,3 +1,5 @@
+#include "simulation/random_source.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "frame/state.h"
-#include "simulation/random_source.h"
 #include "simulation/reference_model.h"
 
 namespace {
@@ -45,7 +46,8 @@ TEST(UniformDeviate, FirstDrawsFromTheLoadValues) {
   std::vector<double> expected;
   for (int k = 0; k < 4; k++) expected.push_back(g.draw());
   EXPECT_EQ(bitsOf(first), bitsOf(expected[0]));
-  for (int k = 1; k < 4; k++) EXPECT_EQ(bitsOf(uniformDeviate(randomSeed)), bitsOf(expected[k])) << "draw " << k;
+  for (int k = 1; k < 4; k++)
+    EXPECT_EQ(bitsOf(uniformDeviate(randomSeed)), bitsOf(expected[k])) << "draw " << k;
   EXPECT_EQ(randomSeed, 1686325697);
   EXPECT_EQ(secondSeed, 1542136844);
   expectGeneratorEquals(g);

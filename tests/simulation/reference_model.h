@@ -73,7 +73,8 @@ struct Sums {
 };
 
 // U and dU/dx over every well the loop bounds name.
-inline Sums potential(double x, int32_t wells, double spacing, double depth, const std::vector<double>& offsets) {
+inline Sums potential(double x, int32_t wells, double spacing, double depth,
+                      const std::vector<double>& offsets) {
   Sums s;
   for (int32_t i = -wells / 2; i < wells / 2; i++) {
     const double t = static_cast<double>(i) * spacing + x;
@@ -116,7 +117,8 @@ struct Model {
   void place() {
     particleCount = 200;
     const float b = static_cast<float>(static_cast<double>(wellCount) * wellSpacing / 4.0);
-    for (int32_t i = 0; i < 200; i++) positions[i] = (i / 25) % 2 == 0 ? static_cast<double>(b) : -static_cast<double>(b);
+    for (int32_t i = 0; i < 200; i++)
+      positions[i] = (i / 25) % 2 == 0 ? static_cast<double>(b) : -static_cast<double>(b);
     randomizeOffsets();
     for (auto& bin : histogram) bin = 0;
   }
@@ -157,17 +159,40 @@ struct Model {
 
   void key(char k) {
     switch (k) {
-      case 'D': noiseLevel = noiseLevel + 0.4; break;
-      case 'd': noiseLevel = noiseLevel - 0.4; break;
-      case 'V': wellDepth = wellDepth + 1.0; break;
-      case 'v': wellDepth = wellDepth - 1.0; break;
-      case 'R': irregularity = wellSpacing / 10.0 + irregularity; randomizeOffsets(); break;
-      case 'r': irregularity = irregularity - wellSpacing / 10.0; randomizeOffsets(); break;
-      case 'M': wellCount = wellCount * 2 > 1024 ? 1024 : wellCount * 2; break;
-      case 'm': wellCount = wellCount / 2; break;
-      case 'N': particleCount = particleCount + 50 > 1000 ? 1000 : particleCount + 50; break;
-      case 'n': particleCount = particleCount - 50; break;
-      default: break;
+      case 'D':
+        noiseLevel = noiseLevel + 0.4;
+        break;
+      case 'd':
+        noiseLevel = noiseLevel - 0.4;
+        break;
+      case 'V':
+        wellDepth = wellDepth + 1.0;
+        break;
+      case 'v':
+        wellDepth = wellDepth - 1.0;
+        break;
+      case 'R':
+        irregularity = wellSpacing / 10.0 + irregularity;
+        randomizeOffsets();
+        break;
+      case 'r':
+        irregularity = irregularity - wellSpacing / 10.0;
+        randomizeOffsets();
+        break;
+      case 'M':
+        wellCount = wellCount * 2 > 1024 ? 1024 : wellCount * 2;
+        break;
+      case 'm':
+        wellCount = wellCount / 2;
+        break;
+      case 'N':
+        particleCount = particleCount + 50 > 1000 ? 1000 : particleCount + 50;
+        break;
+      case 'n':
+        particleCount = particleCount - 50;
+        break;
+      default:
+        break;
     }
     noiseAmplitude = std::pow(((timeStep + timeStep) * noiseLevel) / friction, 0.5);
     plotScaleX = (2.0 / wellCount) / wellSpacing;

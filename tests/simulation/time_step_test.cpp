@@ -1,3 +1,5 @@
+#include "simulation/time_step.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include "frame/state.h"
 #include "simulation/initial_configuration.h"
 #include "simulation/reference_model.h"
-#include "simulation/time_step.h"
 #include "view/frame_state.h"
 
 namespace {
@@ -80,13 +81,17 @@ TEST(EdgeRules, DefaultEdges) {
 
 // With no wells both edges are 0 and the window is the single point 4.
 TEST(EdgeRules, NoWells) {
-  expectEdgeRules(0, {{4.0, 4.0}, {std::nextafter(4.0, inf), 0.0}, {std::nextafter(4.0, -inf), 0.0}, {0.0, 0.0},
+  expectEdgeRules(0, {{4.0, 4.0},
+                      {std::nextafter(4.0, inf), 0.0},
+                      {std::nextafter(4.0, -inf), 0.0},
+                      {0.0, 0.0},
                       {std::nan(""), 0.0}});
 }
 
 // With eight wells the window is -36 .. 44.
 TEST(EdgeRules, EightWells) {
-  expectEdgeRules(8, {{44.0, 44.0}, {-36.0, -36.0}, {30.0, 30.0}, {44.5, 40.0}, {-36.5, 40.0}, {std::nan(""), 40.0}});
+  expectEdgeRules(
+      8, {{44.0, 44.0}, {-36.0, -36.0}, {30.0, 30.0}, {44.5, 40.0}, {-36.5, 40.0}, {std::nan(""), 40.0}});
 }
 
 // The start state once a frame stored its gradients: nothing moves. With depth and no
@@ -109,7 +114,8 @@ TEST(Move, PureDriftWithoutNoise) {
   for (int32_t i = 0; i < 200; i++) {
     const double x = before[i];
     double slope = 0.0;
-    for (double centre : {20.0, 10.0, 0.0, -10.0}) slope += 2.0 * (x - centre) * std::exp(-(x - centre) * (x - centre));
+    for (double centre : {20.0, 10.0, 0.0, -10.0})
+      slope += 2.0 * (x - centre) * std::exp(-(x - centre) * (x - centre));
     EXPECT_NEAR(gradients[i], slope, 1e-14) << x;
     EXPECT_EQ(bitsOf(once[i]), bitsOf((-mobilityStep) * gradients[i] + x)) << x;
     EXPECT_EQ(bitsOf(positions[i]), bitsOf((-mobilityStep) * gradients[i] + once[i])) << x;
@@ -236,23 +242,23 @@ TEST_P(SeparationBin, IsTheTruncatedSeparation) {
   for (int32_t bin = 0; bin < histogramBins; bin++) EXPECT_EQ(histogram[bin], expected[bin]) << "bin " << bin;
 }
 
-INSTANTIATE_TEST_SUITE_P(Separations, SeparationBin,
-                         testing::Values(BinCase{"justBelowOne", 4, 0.0, 0.999, 0}, BinCase{"one", 4, 0.0, 1.0, 1},
-                                         BinCase{"reversed", 4, 1.0, 0.0, 1},
-                                         BinCase{"thirtyNine", 4, -16.0, 23.5, 39},
-                                         BinCase{"widestWindow", 4, -16.0, 24.0, 40},
-                                         BinCase{"lastBin", 16, -70.0, -10.5, 59},
-                                         BinCase{"sixty", 16, -70.0, -10.0, -1},
-                                         BinCase{"farBeyond", 16, -76.0, 84.0, -1},
-                                         BinCase{"widestOf1024Wells", 1024, -5116.0, 5124.0, -1}),
-                         [](const testing::TestParamInfo<BinCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Separations, SeparationBin,
+    testing::Values(BinCase{"justBelowOne", 4, 0.0, 0.999, 0}, BinCase{"one", 4, 0.0, 1.0, 1},
+                    BinCase{"reversed", 4, 1.0, 0.0, 1}, BinCase{"thirtyNine", 4, -16.0, 23.5, 39},
+                    BinCase{"widestWindow", 4, -16.0, 24.0, 40}, BinCase{"lastBin", 16, -70.0, -10.5, 59},
+                    BinCase{"sixty", 16, -70.0, -10.0, -1}, BinCase{"farBeyond", 16, -76.0, 84.0, -1},
+                    BinCase{"widestOf1024Wells", 1024, -5116.0, 5124.0, -1}),
+    [](const testing::TestParamInfo<BinCase>& info) { return std::string(info.param.name); });
 
 struct CountingCase {
   int32_t count;
   bool narrow;  // the 2-wide vector path in place of the 4-wide one
 };
 
-void PrintTo(const CountingCase& c, std::ostream* out) { *out << c.count << (c.narrow ? " narrow" : " wide"); }
+void PrintTo(const CountingCase& c, std::ostream* out) {
+  *out << c.count << (c.narrow ? " narrow" : " wide");
+}
 
 class SampleBySample : public testing::TestWithParam<CountingCase> {};
 
@@ -289,10 +295,12 @@ TEST_P(SampleBySample, CountsLikeThePlainLoop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RowLengths, SampleBySample,
-                         testing::Values(CountingCase{6, false}, CountingCase{22, false}, CountingCase{36, false},
-                                         CountingCase{38, false}, CountingCase{40, false}, CountingCase{200, false},
-                                         CountingCase{1000, false}, CountingCase{22, true}, CountingCase{40, true},
-                                         CountingCase{200, true}, CountingCase{1000, true}));
+                         testing::Values(CountingCase{6, false}, CountingCase{22, false},
+                                         CountingCase{36, false}, CountingCase{38, false},
+                                         CountingCase{40, false}, CountingCase{200, false},
+                                         CountingCase{1000, false}, CountingCase{22, true},
+                                         CountingCase{40, true}, CountingCase{200, true},
+                                         CountingCase{1000, true}));
 
 // A bin never passes 2^31 - 1, however many steps run without a frame.
 TEST(Histogram, SaturatesAtTheLargestCount) {

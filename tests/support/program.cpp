@@ -202,7 +202,8 @@ Image ProgramRun::capture() {
       image.height = w.height;
       image.pixels.resize(static_cast<size_t>(w.width) * w.height);
       for (int y = 0; y < w.height; y++) {
-        for (int i = 0; i < w.width; i++) image.pixels[static_cast<size_t>(y) * w.width + i] = XGetPixel(x, i, y) & 0xFFFFFF;
+        for (int i = 0; i < w.width; i++)
+          image.pixels[static_cast<size_t>(y) * w.width + i] = XGetPixel(x, i, y) & 0xFFFFFF;
       }
       XDestroyImage(x);
     }
@@ -211,8 +212,8 @@ Image ProgramRun::capture() {
   return image;
 }
 
-bool ProgramRun::waitForPicture(const std::function<bool(const Image&)>& done, std::chrono::milliseconds timeout,
-                                Image* last) {
+bool ProgramRun::waitForPicture(const std::function<bool(const Image&)>& done,
+                                std::chrono::milliseconds timeout, Image* last) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     Image image = capture();

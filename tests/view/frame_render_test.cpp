@@ -40,7 +40,9 @@ constexpr Region headingText{220, 299, 278, 299};
 constexpr Region labelText{10, 100, 38, 60};
 constexpr Region valueText{101, 160, 38, 60};
 
-int countIn(const FramePixels& f, uint32_t colour, Region g) { return f.count(colour, g.c0, g.c1, g.r0, g.r1); }
+int countIn(const FramePixels& f, uint32_t colour, Region g) {
+  return f.count(colour, g.c0, g.c1, g.r0, g.r1);
+}
 
 // Columns where a line of the curve would show and nothing else is drawn near height 0.14.
 const std::vector<int> openColumns = {2, 60, 100, 150, 230, 297};
@@ -68,7 +70,8 @@ TEST_F(FrameRender, StartStateAfterOneStep) {
       for (int r = 170; r <= 171; r++) EXPECT_EQ(f.at(c, r), blue) << "disc pixel " << c << "," << r;
     EXPECT_GE(f.count(blue, cx - 3, cx + 3, 168, 174), 12) << "disc at column " << cx;
   }
-  EXPECT_EQ(f.count(blue, 0, 299, 0, 299), f.count(blue, 42, 48, 168, 174) + f.count(blue, 192, 198, 168, 174))
+  EXPECT_EQ(f.count(blue, 0, 299, 0, 299),
+            f.count(blue, 42, 48, 168, 174) + f.count(blue, 192, 198, 168, 174))
       << "blue outside the two discs";
 
   // Separations 0 and 20 only, each counted far more often than the window can show:
@@ -138,7 +141,8 @@ TEST_P(CurveDip, CurveDipsAtWellCentresByTheVerticalScale) {
   for (int c : {119, 120, 269, 270}) {
     const std::vector<int> rows = f.rowsOf(black, c, 0, 205);
     ASSERT_FALSE(rows.empty()) << "column " << c;
-    EXPECT_LE(std::fabs(rows.front() + 0.5 - bottom), 1.0) << "column " << c << " lowest row " << rows.front();
+    EXPECT_LE(std::fabs(rows.front() + 0.5 - bottom), 1.0)
+        << "column " << c << " lowest row " << rows.front();
     EXPECT_LT(rows.back(), bottom + 2.0) << "column " << c << " has black far above its dip";
   }
   // Halfway between wells the curve is back at 0.14.
@@ -196,13 +200,12 @@ TEST_P(RatioColour, TextsTakeTheColourOfTheRatio) {
   EXPECT_STREQ(textBuffer, p.text != nullptr ? p.text : nan);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ratios, RatioColour,
-    ::testing::Values(RatioCase{"ZeroOverZero", "", NAN, false, nullptr},
-                      RatioCase{"ExactlyHalf", "DDDDDVVVV", 0.5, true, " 0.5"},
-                      RatioCase{"JustBelowHalf", "DDDDDVVVVV", 0.4, false, " 0.4"},
-                      RatioCase{"PositiveOverZero", "D", INFINITY, true, " inf"},
-                      RatioCase{"Negative", "Dv", -0.4, false, "-0.4"}));
+INSTANTIATE_TEST_SUITE_P(Ratios, RatioColour,
+                         ::testing::Values(RatioCase{"ZeroOverZero", "", NAN, false, nullptr},
+                                           RatioCase{"ExactlyHalf", "DDDDDVVVV", 0.5, true, " 0.5"},
+                                           RatioCase{"JustBelowHalf", "DDDDDVVVVV", 0.4, false, " 0.4"},
+                                           RatioCase{"PositiveOverZero", "D", INFINITY, true, " inf"},
+                                           RatioCase{"Negative", "Dv", -0.4, false, "-0.4"}));
 
 class BarHeight : public GlWindow, public ::testing::WithParamInterface<int32_t> {};
 

@@ -51,7 +51,9 @@ void FramePixels::save(const std::string& path) const {
   for (int r = height - 1; r >= 0; r--) {
     for (int c = 0; c < width; c++) {
       const uint32_t p = at(c, r);
-      out.put(static_cast<char>(p >> 16)).put(static_cast<char>((p >> 8) & 0xFF)).put(static_cast<char>(p & 0xFF));
+      out.put(static_cast<char>(p >> 16))
+          .put(static_cast<char>((p >> 8) & 0xFF))
+          .put(static_cast<char>(p & 0xFF));
     }
   }
 }

@@ -27,7 +27,10 @@ enum class Event { key, step, frame };
 
 [[noreturn]] void fail(const char* what, Event event, int key) {
   std::fprintf(stderr, "invariant broken after %s (key %d): %s\n",
-               event == Event::key ? "a key" : event == Event::step ? "a step" : "a frame", key, what);
+               event == Event::key    ? "a key"
+               : event == Event::step ? "a step"
+                                      : "a frame",
+               key, what);
   std::fprintf(stderr,
                "  particleCount=%d wellCount=%d noiseLevel=%a wellDepth=%a irregularity=%a "
                "leftEdge=%a rightEdge=%a\n",
@@ -54,7 +57,8 @@ void check(Event event, int key) {
   if (particleCount > maxParticleCount) fail("particleCount above 1000", event, key);
   if (wellCount < 0 || wellCount > maxWellCount) fail("wellCount outside 0..1024", event, key);
   if (!(leftEdge == -rightEdge)) fail("leftEdge is not -rightEdge", event, key);
-  if (!sameBits(noiseAmplitude, noiseAmplitudeRule())) fail("noiseAmplitude differs from its rule", event, key);
+  if (!sameBits(noiseAmplitude, noiseAmplitudeRule()))
+    fail("noiseAmplitude differs from its rule", event, key);
   if (!sameBits(plotScaleX, plotScaleXRule())) fail("plotScaleX differs from its rule", event, key);
   if (!sameBits(leftEdge, leftEdgeRule())) fail("leftEdge differs from its rule", event, key);
   if (!sameBits(rightEdge, rightEdgeRule())) fail("rightEdge differs from its rule", event, key);
