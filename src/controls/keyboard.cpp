@@ -13,9 +13,14 @@ constexpr double noiseStep = 0.4;
 constexpr double depthStep = 1.0;
 constexpr int32_t particleStep = 50;
 
+// Flushed at once, so that a pipe or a file gets each echo as it happens, not at exit. A
+// write the console refuses (reader gone, disk full) is dropped; the stream is cleared so
+// that the next echo tries again. A stream that was already failed stays silent.
 template <typename T>
 void echo(const char* label, T value) {
-  std::cout << '\n' << label << value << '\n';
+  const bool writable = std::cout.good();
+  std::cout << '\n' << label << value << '\n' << std::flush;
+  if (writable) std::cout.clear();
 }
 
 void recomputeEdges() {
@@ -39,7 +44,7 @@ const char* const particleCountLabel = "Ahora el n\u00famero de part\u00edculas 
 void keyboard(unsigned char key, int, int) {
   switch (key) {
     case escapeKey:
-      // exit, not _exit: the tables are released and buffered echoes are written.
+      // exit, not _exit: the tables are released. Every echo is already written.
       std::exit(0);
     case 'D':
       noiseLevel = noiseLevel + noiseStep;

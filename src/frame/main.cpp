@@ -1,3 +1,7 @@
 #include "frame/startup.h"
 
-int main(int argc, char** argv) { return runProgram(argc, argv); }
+int main(int argc, char** argv) {
+  openClosedStandardStreams();
+  ignoreBrokenPipes();
+  return runProgram(argc, argv);
+}

@@ -1,7 +1,10 @@
 #include "frame/startup.h"
 
 #include <GL/glut.h>
+#include <fcntl.h>
 
+#include <cerrno>
+#include <csignal>
 #include <iostream>
 #include <string>
 
@@ -22,7 +25,21 @@ void writeIntroduction() {
          "ordenadores. "
          "\u00dasese N/n para aumentar/disminuir ese valor. Nm\u00e1ximo=1000\n\n"
       << "5)Pulse una tecla y luego Enter para empezar. Pulse Esc para salir del programa.";
+  // Flushed here rather than by the read that follows, and an output that refused the text
+  // must not silence the echoes that follow.
+  std::cout.flush();
+  std::cout.clear();
 }
+
+void openClosedStandardStreams() {
+  for (int fd = 0; fd <= 2; fd++) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open takes the lowest free number, and every one below fd is open by now.
+    open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+  }
+}
+
+void ignoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
 
 void initScene() {
   glClearColor(1.0, 1.0, 1.0, 0.0);

@@ -4,6 +4,15 @@
 // the cursor waits after it.
 void writeIntroduction();
 
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed (for reading on 0, for
+// writing on 1 and 2). Otherwise the X connection or another file would take the number,
+// and the echoes or the toolkit's messages on standard error would be written into it.
+void openClosedStandardStreams();
+
+// A console that can no longer be written (a pipe whose reader is gone) gives failed
+// writes, which the echo drops, instead of a signal that ends the program.
+void ignoreBrokenPipes();
+
 // Graphics state of the new window: white clear colour and the projection matrix made
 // current for the whole run (nothing else ever selects a matrix mode).
 void initScene();

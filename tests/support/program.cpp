@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
@@ -59,7 +60,8 @@ bool findWindow(Display* d, Window w, WindowInfo* found) {
 }  // namespace
 
 ProgramRun::ProgramRun(const std::string& display, std::vector<std::string> extraArgs,
-                       const std::string& stdinFromFile, const std::string& stdoutToFile)
+                       const std::string& stdinFromFile, const std::string& stdoutToFile,
+                       const std::vector<int>& closedDescriptors)
     : display_(display) {
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
@@ -82,6 +84,7 @@ ProgramRun::ProgramRun(const std::string& display, std::vector<std::string> extr
       close(f);
     }
     dup2(err[1], 2);
+    for (int fd : closedDescriptors) close(fd);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
     setenv("DISPLAY", display.c_str(), 1);
     auto argv = argvOf(words);
@@ -92,7 +95,9 @@ ProgramRun::ProgramRun(const std::string& display, std::vector<std::string> extr
   close(out[1]);
   close(err[1]);
   stdinFd_ = in[1];
-  if (!stdinFromFile.empty()) closeInput();
+  const bool inputClosed =
+      std::find(closedDescriptors.begin(), closedDescriptors.end(), 0) != closedDescriptors.end();
+  if (!stdinFromFile.empty() || inputClosed) closeInput();
   outReader_ = std::thread([this, fd = out[0]] { readLoop(fd, &out_); });
   errReader_ = std::thread([this, fd = err[0]] { readLoop(fd, &err_); });
 }

@@ -35,9 +35,11 @@ class ProgramRun {
  public:
   // extraArgs go on the command line after the program's name. When stdinFromFile is
   // given, standard input is that file instead of a pipe. When stdoutToFile is given,
-  // standard output goes to that file (created or emptied) and output() stays empty.
+  // standard output goes to that file (created or emptied) and output() stays empty. The
+  // descriptors among 0, 1 and 2 named in closedDescriptors start closed in the program.
   explicit ProgramRun(const std::string& display, std::vector<std::string> extraArgs = {},
-                      const std::string& stdinFromFile = "", const std::string& stdoutToFile = "");
+                      const std::string& stdinFromFile = "", const std::string& stdoutToFile = "",
+                      const std::vector<int>& closedDescriptors = {});
   ~ProgramRun();
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;
@@ -66,6 +68,7 @@ class ProgramRun {
   // 128 + signal when a signal ended it.
   int waitForExit(std::chrono::milliseconds timeout);
   bool running();
+  pid_t pid() const { return pid_; }
 
  private:
   void readLoop(int fd, std::string* sink);
