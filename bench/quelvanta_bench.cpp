@@ -270,13 +270,9 @@ void printSummary(const SummaryReporter& report) {
                   "prog / prog(4)");
     }
     header = true;
-    const size_t fullRuns = report.repetitions(frameName("full_sum", wells));
-    std::printf("  %6d %12s %14s %10s %16s%s\n", wells, cell(pruned * 1e3, "%.3f").c_str(),
+    std::printf("  %6d %12s %14s %10s %16s\n", wells, cell(pruned * 1e3, "%.3f").c_str(),
                 cell(full * 1e3, "%.3f").c_str(), cell(full / pruned, "%.1fx").c_str(),
-                cell(pruned / base, "%.2fx").c_str(),
-                fullRuns > 0 && fullRuns < report.repetitions(frameName("program", wells))
-                    ? "  (full sum: one run)"
-                    : "");
+                cell(pruned / base, "%.2fx").c_str());
   }
   if (header) std::printf("  the goal: at most 1.5x from 4 to 1024 wells\n");
 }
