@@ -14,21 +14,22 @@ constexpr double reachOfOneWell = 27.5;
 // Narrows [first, last) to the loop indices whose well can be within reach of x. A skipped
 // well's term and slope are exact zeros, and adding a zero never changes either sum (neither
 // sum can be -0.0), so the result is the full sum to the last bit.
-void narrowToWellsInReach(double x, int32_t& first, int32_t& last) {
+// Returns whether it narrowed: only then are every well distance and the depth finite.
+bool narrowToWellsInReach(double x, int32_t& first, int32_t& last) {
   const double reach = reachOfOneWell + wellOffsetBound;
   // Without finite inputs the zeros are not exact (0 * inf); keep the full sum.
   if (!std::isfinite(x) || !std::isfinite(reach) || !std::isfinite(wellDepth) || !(wellSpacing > 0.0) ||
       !std::isfinite(wellSpacing)) {
-    return;
+    return false;
   }
-  if (first >= last) return;
+  if (first >= last) return true;
   // Most points of a long curve lie beyond both ends of the row: settle those with two
   // products before any division. Rounding is monotonic, so no well is nearer than the end
   // well before its offset; the extra spacing in the margin leaves ample room for rounding.
   const double margin = reach + wellSpacing;
   if (first * wellSpacing + x > margin || (last - 1) * wellSpacing + x < -margin) {
     last = first;
-    return;
+    return true;
   }
   // Well i is centred where i * wellSpacing + x + offset = 0; one index of margin on each
   // side covers the rounding of these bounds.
@@ -36,6 +37,7 @@ void narrowToWellsInReach(double x, int32_t& first, int32_t& last) {
   const double highest = std::ceil((-x + reach) / wellSpacing) + 1.0;
   if (lowest > first) first = lowest < last ? static_cast<int32_t>(lowest) : last;
   if (highest + 1.0 < last) last = highest + 1.0 > first ? static_cast<int32_t>(highest + 1.0) : first;
+  return true;
 }
 
 }  // namespace
@@ -45,11 +47,14 @@ void evaluatePotential(double x) {
   gradientSum = 0.0;
   int32_t first = (-wellCount) / 2;
   int32_t last = wellCount / 2;
-  narrowToWellsInReach(x, first, last);
+  const bool narrowed = narrowToWellsInReach(x, first, last);
   for (int32_t i = first; i < last; i++) {
     // The well distance in two roundings, spacing term first, then the offset.
     const double t = i * wellSpacing + x;
     const double r = t + wellOffsets[wellCount / 2 + i];
+    // The margins of the narrowing leave a few wells out of reach: their terms are exact
+    // zeros too, so skip their exp and pow.
+    if (narrowed && std::fabs(r) > reachOfOneWell) continue;
     // The library power function, not r * r: the two differ in the last bit.
     const double term = std::exp(-std::pow(r, 2.0)) * (-wellDepth);
     potentialSum = potentialSum + term;
