@@ -56,3 +56,13 @@ void recomputeNoiseAmplitude() { noiseAmplitude = noiseAmplitudeFormula(); }
 void recomputePlotScaleX() { plotScaleX = plotScaleXFormula(); }
 void recomputeLeftEdge() { leftEdge = leftEdgeFormula(); }
 void recomputeRightEdge() { rightEdge = rightEdgeFormula(); }
+
+void recomputeEdges() {
+  recomputeLeftEdge();
+  recomputeRightEdge();
+}
+
+void recomputeWellGeometry() {
+  recomputePlotScaleX();
+  recomputeEdges();
+}

@@ -14,7 +14,7 @@
 #include "frame/state.h"
 #include "simulation/initial_configuration.h"
 #include "simulation/time_step.h"
-#include "view/frame_state.h"
+#include "simulation/frame_state.h"
 
 namespace {
 
