@@ -16,3 +16,8 @@ void placeParticles() {
   randomizeWellOffsets();
   clearHistogram();
 }
+
+void restoreStartState() {
+  restoreLoadValues();
+  placeParticles();
+}
