@@ -74,15 +74,17 @@ inline void fillNoise(Generator& g, int32_t count, std::vector<double>& noise) {
 template <typename Positions, typename Bins>
 void countSeparations(const Positions& positions, int32_t count, Bins& bins) {
   const int32_t h = count / 2 - 1;
-  int64_t stepCounts[60] = {};
+  // A step adds at most 499 * 499 counts to a bin.
+  int32_t stepCounts[60] = {};
   for (int32_t i = 0; i < h; i++) {
     for (int32_t j = 0; j < h; j++) {
-      const double d = std::fabs(positions[i + j] - positions[i]);
+      double d = positions[i + j] - positions[i];
+      if (d < 0) d = -d;
       if (d < 60.0) stepCounts[static_cast<int32_t>(d)] += 1;
     }
   }
   for (int32_t bin = 0; bin < 60; bin++) {
-    const int64_t sum = bins[bin] + stepCounts[bin];
+    const int64_t sum = static_cast<int64_t>(bins[bin]) + stepCounts[bin];
     bins[bin] = sum > INT32_MAX ? INT32_MAX : static_cast<int32_t>(sum);
   }
 }
