@@ -16,11 +16,12 @@
 #include <vector>
 
 #include "frame/state.h"
-#include "reference.h"
+#include "simulation/frame_state.h"
 #include "simulation/landscape.h"
+#include "simulation/parameters.h"
+#include "simulation/reference_on_program_state.h"
 #include "simulation/time_step.h"
 #include "view/frame_geometry.h"
-#include "view/frame_state.h"
 
 namespace {
 
@@ -39,13 +40,6 @@ class LayoutRandom {
  private:
   uint64_t state = 0x9e3779b97f4a7c15ULL;
 };
-
-void setWellCount(int32_t count) {
-  wellCount = count;
-  recomputePlotScaleX();
-  recomputeLeftEdge();
-  recomputeRightEdge();
-}
 
 // Particles sitting in the default wells (centres 20, 10, 0, -10) in runs of 25, the way the
 // start puts them, each a little off its centre: the runs make consecutive samples of a row
@@ -67,12 +61,10 @@ void placeSpread(int32_t count) {
 // Default wells with noise and depth: what a class sees after a few presses of D and V.
 void setLiveState(int32_t particles) {
   setWellCount(4);
-  irregularity = 0.0;
-  randomizeWellOffsets();
-  noiseLevel = 0.8;
-  recomputeNoiseAmplitude();
-  wellDepth = 2.0;
-  particleCount = particles;
+  setIrregularity(0.0);
+  setNoiseLevel(0.8);
+  setWellDepth(2.0);
+  setParticleCount(particles);
   placeClustered(particles);
   updateFrameState();
 }
@@ -95,7 +87,7 @@ void stepBenchmark(benchmark::State& state, int32_t particles) {
 
 void histogramBenchmark(benchmark::State& state, void (*count)(), void (*place)(int32_t), int32_t particles) {
   setWellCount(4);
-  particleCount = particles;
+  setParticleCount(particles);
   place(particles);
   clearHistogram();
   const int64_t rows = particles / 2 - 1;
@@ -110,16 +102,25 @@ void histogramBenchmark(benchmark::State& state, void (*count)(), void (*place)(
 
 // The potential work of one frame without the drawing: the curve points the frame draws
 // (the strip across the window, found as the frame finds it), then the gradient at every
-// particle.
+// particle (the program's own loop, or the same loop on the full sum).
 template <void (*evaluate)(double)>
-void framePotential() {
+void curvePotential() {
   const CurveSpan shown = shownCurvePoints();
   for (int32_t k = shown.first; k <= shown.last; k++) {
     evaluate(curveAbscissa(k));
     benchmark::DoNotOptimize(potentialSum);
   }
+}
+
+void framePotentialProgram() {
+  curvePotential<evaluatePotential>();
+  storeGradients();
+}
+
+void framePotentialFullSum() {
+  curvePotential<evaluatePotentialFullSum>();
   for (int32_t i = 0; i < particleCount; i++) {
-    evaluate(positions[i]);
+    evaluatePotentialFullSum(positions[i]);
     gradients[i] = gradientSum;
   }
 }
@@ -127,10 +128,9 @@ void framePotential() {
 void frameBenchmark(benchmark::State& state, void (*frame)(), int32_t wells) {
   setWellCount(wells);
   // One press of R: offsets in (-0.5, 0.5), drawn for this well count.
-  irregularity = 1.0;
-  randomizeWellOffsets();
-  wellDepth = 2.0;
-  particleCount = 200;
+  setIrregularity(1.0);
+  setWellDepth(2.0);
+  setParticleCount(200);
   LayoutRandom random;
   for (int32_t i = 0; i < particleCount; i++) {
     positions[i] = (leftEdge + 4.0) + (rightEdge - leftEdge) * random.uniform();
@@ -214,11 +214,11 @@ void registerAll() {
     }
   }
   for (int32_t wells : frameWellCounts()) {
-    benchmark::RegisterBenchmark(frameName("program", wells).c_str(), frameBenchmark,
-                                 framePotential<evaluatePotential>, wells)
+    benchmark::RegisterBenchmark(frameName("program", wells).c_str(), frameBenchmark, framePotentialProgram,
+                                 wells)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(frameName("full_sum", wells).c_str(), frameBenchmark,
-                                 framePotential<evaluatePotentialFullSum>, wells)
+    benchmark::RegisterBenchmark(frameName("full_sum", wells).c_str(), frameBenchmark, framePotentialFullSum,
+                                 wells)
         ->Unit(benchmark::kMillisecond);
   }
 }

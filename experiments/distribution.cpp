@@ -4,9 +4,9 @@
 
 #include "experiments.h"
 #include "frame/state.h"
+#include "simulation/frame_state.h"
 #include "simulation/time_step.h"
 #include "theory.h"
-#include "view/frame_state.h"
 
 namespace {
 

@@ -4,9 +4,10 @@
 
 #include "experiments.h"
 #include "frame/state.h"
+#include "simulation/frame_state.h"
+#include "simulation/parameters.h"
 #include "simulation/time_step.h"
 #include "theory.h"
-#include "view/frame_state.h"
 
 namespace {
 
@@ -70,8 +71,7 @@ int runEscape(const EscapeSettings& settings) {
       "measured_over_predicted,unfinished\n");
   for (double ratio : settings.ratios) {
     // As key D would leave it.
-    noiseLevel = ratio * wellDepth;
-    recomputeNoiseAmplitude();
+    setNoiseLevel(ratio * wellDepth);
     const Passages p = runSweepPoint(settings, start, left, right);
     if (p.times.empty()) {
       std::fprintf(

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "controls/keyboard.h"
+#include "simulation/idle.h"
 #include "simulation/initial_configuration.h"
-#include "simulation/time_step.h"
 #include "view/display.h"
 
 void writeIntroduction() {

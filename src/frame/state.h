@@ -58,3 +58,12 @@ void recomputeNoiseAmplitude();
 void recomputePlotScaleX();
 void recomputeLeftEdge();
 void recomputeRightEdge();
+// leftEdge, then rightEdge.
+void recomputeEdges();
+// plotScaleX, then leftEdge, then rightEdge: everything that follows wellCount.
+void recomputeWellGeometry();
+
+// Every variable back to its value at load, as static initialisation leaves it; the random
+// source's table, once created, is kept and zeroed as at its creation, so nothing is
+// allocated. For headless runs that start many times in one process (the fuzzer).
+void restoreLoadValues();

@@ -1,11 +1,18 @@
-#include <emmintrin.h>
-#include <immintrin.h>
-
 #include <cstdint>
-#include <cstdlib>
 
 #include "frame/state.h"
+#include "simulation/pair_histogram_paths.h"
 #include "simulation/time_step.h"
+
+// The vector paths exist only where the compiler targets x86-64; every other processor
+// (aarch64, WebAssembly) counts on the plain path.
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#include <immintrin.h>
+#define QUELVANTA_X86_VECTORS 1
+#else
+#define QUELVANTA_X86_VECTORS 0
+#endif
 
 namespace {
 
@@ -19,13 +26,24 @@ static_assert(tableStride > histogramBins, "each table needs its discard slot");
 
 using PartialCounts = int32_t[partialTables * tableStride];
 
-// The straightforward sample, for the tail of a row that fills no whole batch.
+// The straightforward sample: the plain path takes every one, the vector paths the tail of a
+// row that fills no whole batch.
 inline void countOne(const double* row, double origin, int32_t j, int32_t* table) {
   double d = row[j] - origin;
   if (d < 0) d = -d;
   if (d < histogramBins) table[static_cast<int32_t>(d)] += 1;
 }
 
+// One sample at a time; consecutive samples go to consecutive tables, as the vector lanes do.
+void countRowsPlain(const double* values, int32_t rows, PartialCounts& counts) {
+  for (int32_t i = 0; i < rows; i++) {
+    const double* row = values + i;
+    for (int32_t j = 0; j < rows; j++)
+      countOne(row, values[i], j, counts + (j % partialTables) * tableStride);
+  }
+}
+
+#if QUELVANTA_X86_VECTORS
 inline void countPair(PartialCounts& counts, uint64_t slots) {
   counts[static_cast<uint32_t>(slots)] += 1;
   counts[static_cast<uint32_t>(slots >> 32)] += 1;
@@ -113,30 +131,61 @@ void countRowsNarrow(const double* values, int32_t rows, PartialCounts& counts) 
   }
 }
 
-// The 4-wide path where the processor has it. QUELVANTA_NARROW_VECTORS in the environment
-// keeps the 2-wide path, so that it is tested on machines that would never take it.
-bool detectWideVectors() {
+#endif  // QUELVANTA_X86_VECTORS
+
+bool processorHasAvx() {
+#if QUELVANTA_X86_VECTORS
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx") && std::getenv("QUELVANTA_NARROW_VECTORS") == nullptr;
+  return __builtin_cpu_supports("avx");
+#else
+  return false;
+#endif
 }
 
-bool useWideVectors() {
-  static const bool wide = detectWideVectors();
-  return wide;
+PairHistogramPath fastestPath() {
+  if (processorHasAvx()) return PairHistogramPath::avxVectors;
+  return QUELVANTA_X86_VECTORS ? PairHistogramPath::sse2Vectors : PairHistogramPath::plain;
 }
 
 }  // namespace
 
-void countPairSeparations() {
+bool pairHistogramPathAvailable(PairHistogramPath path) {
+  switch (path) {
+    case PairHistogramPath::plain:
+      return true;
+    case PairHistogramPath::sse2Vectors:
+      return QUELVANTA_X86_VECTORS;
+    case PairHistogramPath::avxVectors:
+      return processorHasAvx();
+  }
+  return false;
+}
+
+PairHistogramPath selectedPairHistogramPath() {
+  static const PairHistogramPath path = fastestPath();
+  return path;
+}
+
+void countPairSeparations() { countPairSeparationsThrough(selectedPairHistogramPath()); }
+
+void countPairSeparationsThrough(PairHistogramPath path) {
   const int32_t halfLess = particleCount / 2 - 1;
   // The pairs include each particle with itself (j = 0) and leave the last particles out.
   // One step adds at most 499 * 499 counts, so a step's own counts fit in int32.
   PartialCounts counts = {};
   if (halfLess > 0) {
-    if (useWideVectors()) {
-      countRowsWide(positions.storage, halfLess, counts);
-    } else {
-      countRowsNarrow(positions.storage, halfLess, counts);
+    switch (path) {
+#if QUELVANTA_X86_VECTORS
+      case PairHistogramPath::avxVectors:
+        countRowsWide(positions.storage, halfLess, counts);
+        break;
+      case PairHistogramPath::sse2Vectors:
+        countRowsNarrow(positions.storage, halfLess, counts);
+        break;
+#endif
+      default:
+        countRowsPlain(positions.storage, halfLess, counts);
+        break;
     }
   }
   // The step's own counts, table by table (a loop the compiler vectorises), fit in int32.

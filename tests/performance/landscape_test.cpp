@@ -15,7 +15,8 @@
 
 #include "controls/keyboard.h"
 #include "frame/state.h"
-#include "reference.h"
+#include "simulation/parameters.h"
+#include "simulation/reference_on_program_state.h"
 
 namespace {
 
@@ -166,10 +167,7 @@ TEST_P(PrunedPotential, EqualsTheFullSumBitForBit) {
     keyboard(static_cast<unsigned char>(key), 0, 0);
     mismatches += compareState(random, coverage, pressed);
     if (wellCount == 0) {
-      wellCount = 4;
-      recomputePlotScaleX();
-      recomputeLeftEdge();
-      recomputeRightEdge();
+      setWellCount(4);
     }
   }
   EXPECT_EQ(mismatches, 0);

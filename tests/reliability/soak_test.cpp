@@ -17,9 +17,9 @@
 #include "controls/keyboard.h"
 #include "frame/state.h"
 #include "reliability/allocation_counter.h"
+#include "simulation/frame_state.h"
 #include "simulation/initial_configuration.h"
 #include "simulation/time_step.h"
-#include "view/frame_state.h"
 
 namespace {
 

@@ -7,9 +7,10 @@
 
 #include "controls/keyboard.h"
 #include "frame/state.h"
+#include "simulation/frame_state.h"
 #include "simulation/initial_configuration.h"
+#include "simulation/parameters.h"
 #include "simulation/time_step.h"
-#include "view/frame_state.h"
 
 // Every run starts from the fixed seed, so each result below is the same number in every
 // build; the tolerances are statistical all the same, set from the sampling error.
@@ -20,12 +21,8 @@ namespace {
 void startInTheWellAtZero(int32_t count, double noise, double depth) {
   placeParticles();
   particleCount = count;
-  wellCount = 2;
-  recomputePlotScaleX();
-  recomputeLeftEdge();
-  recomputeRightEdge();
-  noiseLevel = noise;
-  recomputeNoiseAmplitude();
+  setWellCount(2);
+  setNoiseLevel(noise);
   wellDepth = depth;
   for (int32_t i = 0; i < count; i++) positions[i] = 0.0;
   updateFrameState();

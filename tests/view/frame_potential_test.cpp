@@ -7,10 +7,10 @@
 
 #include "controls/keyboard.h"
 #include "frame/state.h"
+#include "simulation/frame_state.h"
 #include "simulation/initial_configuration.h"
 #include "simulation/landscape.h"
 #include "simulation/time_step.h"
-#include "view/frame_state.h"
 #include "view/gl_window.h"
 
 // What a frame leaves of its potential work, drawn (display) and headless
