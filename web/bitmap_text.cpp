@@ -7,14 +7,10 @@
 #include <GL/glut.h>
 #include <emscripten.h>
 
+#include "web/immediate_batch.h"
+
 // The font handle GLUT_BITMAP_HELVETICA_10 names.
 void* glutBitmapHelvetica10 = nullptr;
-
-namespace {
-
-float currentColour[3] = {1.0f, 1.0f, 1.0f};  // OpenGL's initial current colour
-
-}  // namespace
 
 // Sets the raster position in window pixels (origin at the top left, as the page has it)
 // and the raster colour; a position outside the view volume is invalid and draws nothing.
@@ -56,16 +52,6 @@ EM_JS(void, presentTextLayer, (), {
 
 extern "C" {
 
-void __real_glColor3f(GLfloat red, GLfloat green, GLfloat blue);
-
-// The current colour is kept here too, since the emulation cannot be asked for it.
-void __wrap_glColor3f(GLfloat red, GLfloat green, GLfloat blue) {
-  currentColour[0] = red;
-  currentColour[1] = green;
-  currentColour[2] = blue;
-  __real_glColor3f(red, green, blue);
-}
-
 void glRasterPos2f(GLfloat x, GLfloat y) {
   GLfloat modelview[16];
   GLfloat projection[16];
@@ -88,8 +74,8 @@ void glRasterPos2f(GLfloat x, GLfloat y) {
   const double ndcY = clip[1] / clip[3];
   const double windowX = viewport[0] + (ndcX + 1.0) * 0.5 * viewport[2];
   const double windowY = viewport[1] + (ndcY + 1.0) * 0.5 * viewport[3];
-  setTextRaster(inside ? 1 : 0, windowX, viewport[3] - windowY, currentColour[0], currentColour[1],
-                currentColour[2]);
+  const float* colour = currentColour();
+  setTextRaster(inside ? 1 : 0, windowX, viewport[3] - windowY, colour[0], colour[1], colour[2]);
 }
 
 void glutBitmapCharacter(void* font, int character) {

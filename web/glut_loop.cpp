@@ -8,6 +8,7 @@
 #include <emscripten.h>
 
 #include "web/bitmap_text.h"
+#include "web/immediate_batch.h"
 
 namespace {
 
@@ -43,7 +44,10 @@ void glutIdleFunc(void (*callback)()) { idleCallback = callback; }
 void glutPostRedisplay() { redisplayRequested = true; }
 
 // The texts of a frame go onto the page together with the frame itself.
-void glutSwapBuffers() { presentBitmapTexts(); }
+void glutSwapBuffers() {
+  flushPendingSpheres();
+  presentBitmapTexts();
+}
 
 // Does not return, as natively: the browser calls animationFrame once per display refresh.
 void glutMainLoop() { emscripten_set_main_loop(animationFrame, 0, 1); }
