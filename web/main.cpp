@@ -10,7 +10,7 @@
 #include "controls/keyboard.h"
 #include "frame/startup.h"
 #include "simulation/initial_configuration.h"
-#include "simulation/time_step.h"
+#include "simulation/idle.h"
 #include "view/display.h"
 #include "web/glut_loop.h"
 
