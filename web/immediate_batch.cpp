@@ -11,9 +11,9 @@
 
 #include <cmath>
 
+// The emulation's own calls that the wrappers below still pass on to (glBegin and glEnd are
+// not passed on: their vertices are drawn from an array).
 extern "C" {
-void __real_glBegin(GLenum mode);
-void __real_glEnd();
 void __real_glColor3f(GLfloat red, GLfloat green, GLfloat blue);
 void __real_glMatrixMode(GLenum mode);
 void __real_glFlush();
