@@ -9,8 +9,8 @@
 
 #include "controls/keyboard.h"
 #include "frame/startup.h"
-#include "simulation/initial_configuration.h"
 #include "simulation/idle.h"
+#include "simulation/initial_configuration.h"
 #include "view/display.h"
 #include "web/glut_loop.h"
 
