@@ -1,0 +1,149 @@
+// The golden runs of tests/simulation/golden_run_test.cpp for the page's core: the same
+// scripts, played on the core compiled to WebAssembly and on the plain reference compiled the
+// same way, run with node. Both must end in the same state to the last bit. The pins are the
+// web build's own: its math library is not glibc's (sin and cos differ in the last bit for a
+// few percent of arguments), so its end states differ from the native ones.
+//   node golden_run_web.js 200|1000
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "controls/keyboard.h"
+#include "frame/state.h"
+#include "simulation/frame_state.h"
+#include "simulation/initial_configuration.h"
+#include "simulation/reference_model.h"
+#include "simulation/time_step.h"
+#include "simulation/whole_state.h"
+
+namespace {
+
+int failures = 0;
+
+template <typename A, typename B>
+void expectSameBits(const char* name, int32_t index, const A& value, const B& wanted) {
+  const A converted = static_cast<A>(wanted);
+  if (std::memcmp(&value, &converted, sizeof(A)) != 0) {
+    if (failures++ < 20) std::printf("differs: %s[%d]\n", name, index);
+  }
+}
+
+template <typename T, typename Vector>
+void expectTable(const char* name, const FixedArray<T>& table, const Vector& expected) {
+  for (int32_t i = 0; i < table.count; i++) expectSameBits(name, i, table[i], expected[i]);
+}
+
+void expectStateEquals(const reference::Model& m) {
+  expectSameBits("wellCount", 0, wellCount, m.wellCount);
+  expectSameBits("particleCount", 0, particleCount, m.particleCount);
+  expectSameBits("noiseLevel", 0, noiseLevel, m.noiseLevel);
+  expectSameBits("wellDepth", 0, wellDepth, m.wellDepth);
+  expectSameBits("irregularity", 0, irregularity, m.irregularity);
+  expectSameBits("plotScaleX", 0, plotScaleX, m.plotScaleX);
+  expectSameBits("noiseAmplitude", 0, noiseAmplitude, m.noiseAmplitude);
+  expectSameBits("mobilityStep", 0, mobilityStep, m.mobilityStep);
+  expectSameBits("leftEdge", 0, leftEdge, m.leftEdge);
+  expectSameBits("rightEdge", 0, rightEdge, m.rightEdge);
+  expectSameBits("potentialSum", 0, potentialSum, m.potentialSum);
+  expectSameBits("gradientSum", 0, gradientSum, m.gradientSum);
+  expectSameBits("randomSeed", 0, randomSeed, m.generator.seed);
+  expectSameBits("secondSeed", 0, secondSeed, m.generator.second);
+  expectSameBits("lastOutput", 0, lastOutput, m.generator.last);
+  expectTable("shuffleTable", *shuffleTable, m.generator.table);
+  expectTable("positions", positions, m.positions);
+  expectTable("gradients", gradients, m.gradients);
+  expectTable("noiseSamples", noiseSamples, m.noise);
+  expectTable("wellOffsets", wellOffsets, m.offsets);
+  expectTable("histogram", histogram, m.histogram);
+}
+
+// The script language of the native golden runs: "p" places the particles, "f" is a frame's
+// state work, "s" a step, any other letter a key.
+struct Segment {
+  const char* letters;
+  int32_t times;
+};
+
+void play(const std::vector<Segment>& script, reference::Model& model) {
+  for (const Segment& segment : script) {
+    for (int32_t n = 0; n < segment.times; n++) {
+      for (const char* c = segment.letters; *c != '\0'; c++) {
+        switch (*c) {
+          case 'p':
+            placeParticles();
+            model.place();
+            break;
+          case 'f':
+            expectTable("histogram before a frame", histogram, model.histogram);
+            updateFrameState();
+            model.frame();
+            break;
+          case 's':
+            stepSimulation();
+            model.step();
+            break;
+          case ' ':
+            break;
+          default:
+            keyboard(static_cast<unsigned char>(*c), 0, 0);
+            model.key(*c);
+            break;
+        }
+      }
+    }
+  }
+}
+
+std::vector<Segment> scriptAt(const char* particles) {
+  return {{"p f", 1},   {particles, 1},     {"f", 1},      {"s f", 20}, {"D D V V", 1}, {"s f", 150},
+          {"R R", 1},   {"s f", 150},       {"s s f", 40}, {"M", 1},    {"s f", 150},   {"r D D D", 1},
+          {"s f", 150}, {"m m", 1},         {"s f", 150},  {"m", 1},    {"s f", 30},    {"M M v R", 1},
+          {"s f", 150}, {"d d d d d d", 1}, {"s f", 5},    {"D D", 1},  {"s f", 100},   {"s", 1}};
+}
+
+// FNV-1a over every byte of the state.
+uint64_t hashOfTheWholeState() {
+  uint64_t hash = 14695981039346656037ull;
+  for (unsigned char byte : whole_state::snapshot()) hash = (hash ^ byte) * 1099511628211ull;
+  return hash;
+}
+
+struct Run {
+  const char* name;
+  const char* particles;
+  uint64_t pinned;
+};
+
+// Sixteen presses of N reach the cap of 1000; n and N once more on the way. The same hash
+// over the native state gives the native pins (0x9f801484731a849f and 0x82d08aa6d2ff784c).
+const Run runs[] = {
+    {"200", "", 0xd566d97c67531280ull},
+    {"1000", "N N N N N N N N n N N N N N N N N N N", 0x85163248a43427d7ull},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Run* run = nullptr;
+  for (const Run& r : runs) {
+    if (argc == 2 && std::strcmp(argv[1], r.name) == 0) run = &r;
+  }
+  if (run == nullptr) {
+    std::printf("usage: golden_run_web 200|1000\n");
+    return 2;
+  }
+  reference::Model model;
+  play(scriptAt(run->particles), model);
+  expectStateEquals(model);
+  const uint64_t hash = hashOfTheWholeState();
+  std::printf("\nstate hash 0x%016llx\n", static_cast<unsigned long long>(hash));
+  if (hash != run->pinned) {
+    std::printf("pinned 0x%016llx\n", static_cast<unsigned long long>(run->pinned));
+    failures++;
+  }
+  std::printf("%s\n", failures == 0 ? "same state as the reference, hash as pinned" : "FAILED");
+  return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,55 @@
+// The page's toolkit loop. The browser's own GLUT emulation runs the idle callback on a
+// 4 ms timer and delivers keys by key code and Shift state; here the page owns both: one
+// time step and one frame per animation frame, and keys as the page hands them over.
+
+#include "web/glut_loop.h"
+
+#include <GL/glut.h>
+#include <emscripten.h>
+
+#include "web/bitmap_text.h"
+#include "web/immediate_batch.h"
+
+namespace {
+
+// The registered callbacks, as the native toolkit keeps them.
+void (*keyboardCallback)(unsigned char, int, int) = nullptr;
+void (*displayCallback)() = nullptr;
+void (*idleCallback)() = nullptr;
+bool redisplayRequested = false;
+
+void animationFrame() {
+  if (idleCallback != nullptr) idleCallback();
+  // The first frame is drawn without a request, as a newly shown window is.
+  static bool shown = false;
+  if (displayCallback != nullptr && (redisplayRequested || !shown)) {
+    redisplayRequested = false;
+    shown = true;
+    displayCallback();
+  }
+}
+
+}  // namespace
+
+void deliverKey(unsigned char key) {
+  // The mouse position the native toolkit passes along; the program does not use it.
+  if (keyboardCallback != nullptr) keyboardCallback(key, 0, 0);
+}
+
+extern "C" {
+
+void glutKeyboardFunc(void (*callback)(unsigned char, int, int)) { keyboardCallback = callback; }
+void glutDisplayFunc(void (*callback)()) { displayCallback = callback; }
+void glutIdleFunc(void (*callback)()) { idleCallback = callback; }
+void glutPostRedisplay() { redisplayRequested = true; }
+
+// The texts of a frame go onto the page together with the frame itself.
+void glutSwapBuffers() {
+  flushPendingSpheres();
+  presentBitmapTexts();
+}
+
+// Does not return, as natively: the browser calls animationFrame once per display refresh.
+void glutMainLoop() { emscripten_set_main_loop(animationFrame, 0, 1); }
+
+}  // extern "C"
