@@ -6,21 +6,22 @@
 #include <string>
 
 #include "controls/keyboard.h"
+#include "simulation/idle.h"
 #include "simulation/initial_configuration.h"
-#include "simulation/time_step.h"
 #include "view/display.h"
 
 void writeIntroduction() {
-  std::cout << std::string(30, '\n') << "\tBienvenido al programa 'Quelvanta'\n\n\n"
-            << "Estas son las instrucciones:\n\n"
-            << "1)Pulse D/d para aumentar/disminuir la intensidad del ruido. Sin ruido por defecto\n\n"
-            << "2)Pulse V/v para aumentar/disminuir la profundidad de los pozos de potencial. Sin pozos por "
-               "defecto.\n\n"
-            << "3)Pulse R/r para cambiar la regularidad de las separaciones entre pozos. Regular por defecto\n\n"
-            << "4)El n\u00famero inicial de part\u00edculas es n=200, pero esto puede ser lento en muchos "
-               "ordenadores. "
-               "\u00dasese N/n para aumentar/disminuir ese valor. Nm\u00e1ximo=1000\n\n"
-            << "5)Pulse una tecla y luego Enter para empezar. Pulse Esc para salir del programa.";
+  std::cout
+      << std::string(30, '\n') << "\tBienvenido al programa 'Quelvanta'\n\n\n"
+      << "Estas son las instrucciones:\n\n"
+      << "1)Pulse D/d para aumentar/disminuir la intensidad del ruido. Sin ruido por defecto\n\n"
+      << "2)Pulse V/v para aumentar/disminuir la profundidad de los pozos de potencial. Sin pozos por "
+         "defecto.\n\n"
+      << "3)Pulse R/r para cambiar la regularidad de las separaciones entre pozos. Regular por defecto\n\n"
+      << "4)El n\u00famero inicial de part\u00edculas es n=200, pero esto puede ser lento en muchos "
+         "ordenadores. "
+         "\u00dasese N/n para aumentar/disminuir ese valor. Nm\u00e1ximo=1000\n\n"
+      << "5)Pulse una tecla y luego Enter para empezar. Pulse Esc para salir del programa.";
 }
 
 void initScene() {

@@ -1,3 +1,5 @@
+#include "simulation/idle.h"
+
 #include <GL/glut.h>
 
 #include "simulation/time_step.h"

@@ -1,11 +1,18 @@
-#include <emmintrin.h>
-#include <immintrin.h>
-
 #include <cstdint>
-#include <cstdlib>
 
 #include "frame/state.h"
+#include "simulation/pair_histogram_paths.h"
 #include "simulation/time_step.h"
+
+// The vector paths exist only where the compiler targets x86-64; every other processor
+// (aarch64, WebAssembly) counts on the plain path.
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#include <immintrin.h>
+#define QUELVANTA_X86_VECTORS 1
+#else
+#define QUELVANTA_X86_VECTORS 0
+#endif
 
 namespace {
 
@@ -26,6 +33,16 @@ inline void countOne(const double* row, double origin, int32_t j, int32_t* table
   if (d < histogramBins) table[static_cast<int32_t>(d)] += 1;
 }
 
+// One sample at a time; consecutive samples go to consecutive tables, as the vector lanes do.
+void countRowsPlain(const double* values, int32_t rows, PartialCounts& counts) {
+  for (int32_t i = 0; i < rows; i++) {
+    const double* row = values + i;
+    for (int32_t j = 0; j < rows; j++)
+      countOne(row, values[i], j, counts + (j % partialTables) * tableStride);
+  }
+}
+
+#if QUELVANTA_X86_VECTORS
 inline void countPair(PartialCounts& counts, uint64_t slots) {
   counts[static_cast<uint32_t>(slots)] += 1;
   counts[static_cast<uint32_t>(slots >> 32)] += 1;
@@ -37,10 +54,11 @@ inline void countPair(PartialCounts& counts, uint64_t slots) {
 // sample that is not counted lands in the discard slot and no out-of-range double is ever
 // converted.
 __attribute__((target("avx"), always_inline)) inline void countBatchWide(__m256d d0, __m256d d1,
-                                                                        PartialCounts& counts) {
+                                                                         PartialCounts& counts) {
   const __m256d limit = _mm256_set1_pd(static_cast<double>(histogramBins));
   const __m128i lowTables = _mm_setr_epi32(0, tableStride, 2 * tableStride, 3 * tableStride);
-  const __m128i highTables = _mm_setr_epi32(4 * tableStride, 5 * tableStride, 6 * tableStride, 7 * tableStride);
+  const __m128i highTables =
+      _mm_setr_epi32(4 * tableStride, 5 * tableStride, 6 * tableStride, 7 * tableStride);
   const __m128i slots0 = _mm_add_epi32(_mm256_cvttpd_epi32(_mm256_min_pd(d0, limit)), lowTables);
   const __m128i slots1 = _mm_add_epi32(_mm256_cvttpd_epi32(_mm256_min_pd(d1, limit)), highTables);
   // Two slots per 64-bit move; the slots are small and non-negative.
@@ -100,7 +118,8 @@ void countRowsNarrow(const double* values, int32_t rows, PartialCounts& counts) 
       for (int32_t v = 0; v < 4; v++) {
         const __m128d d = _mm_andnot_pd(signBit, _mm_sub_pd(_mm_loadu_pd(row + j + 2 * v), origin));
         const __m128d kept = _mm_min_pd(d, limit);
-        _mm_store_si128(reinterpret_cast<__m128i*>(slots[v]), _mm_add_epi32(_mm_cvttpd_epi32(kept), tables[v]));
+        _mm_store_si128(reinterpret_cast<__m128i*>(slots[v]),
+                        _mm_add_epi32(_mm_cvttpd_epi32(kept), tables[v]));
       }
       for (int32_t v = 0; v < 4; v++) {
         counts[slots[v][0]] += 1;
@@ -111,30 +130,61 @@ void countRowsNarrow(const double* values, int32_t rows, PartialCounts& counts) 
   }
 }
 
-// The 4-wide path where the processor has it. QUELVANTA_NARROW_VECTORS in the environment
-// keeps the 2-wide path, so that it is tested on machines that would never take it.
-bool detectWideVectors() {
+#endif  // QUELVANTA_X86_VECTORS
+
+bool processorHasAvx() {
+#if QUELVANTA_X86_VECTORS
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx") && std::getenv("QUELVANTA_NARROW_VECTORS") == nullptr;
+  return __builtin_cpu_supports("avx");
+#else
+  return false;
+#endif
 }
 
-bool useWideVectors() {
-  static const bool wide = detectWideVectors();
-  return wide;
+PairHistogramPath fastestPath() {
+  if (processorHasAvx()) return PairHistogramPath::avxVectors;
+  return QUELVANTA_X86_VECTORS ? PairHistogramPath::sse2Vectors : PairHistogramPath::plain;
 }
 
 }  // namespace
 
-void countPairSeparations() {
+bool pairHistogramPathAvailable(PairHistogramPath path) {
+  switch (path) {
+    case PairHistogramPath::plain:
+      return true;
+    case PairHistogramPath::sse2Vectors:
+      return QUELVANTA_X86_VECTORS;
+    case PairHistogramPath::avxVectors:
+      return processorHasAvx();
+  }
+  return false;
+}
+
+PairHistogramPath selectedPairHistogramPath() {
+  static const PairHistogramPath path = fastestPath();
+  return path;
+}
+
+void countPairSeparations() { countPairSeparationsThrough(selectedPairHistogramPath()); }
+
+void countPairSeparationsThrough(PairHistogramPath path) {
   const int32_t halfLess = particleCount / 2 - 1;
   // The pairs include each particle with itself (j = 0) and leave the last particles out.
   // One step adds at most 499 * 499 counts, so a step's own counts fit in int32.
   PartialCounts counts = {};
   if (halfLess > 0) {
-    if (useWideVectors()) {
-      countRowsWide(positions.storage, halfLess, counts);
-    } else {
-      countRowsNarrow(positions.storage, halfLess, counts);
+    switch (path) {
+#if QUELVANTA_X86_VECTORS
+      case PairHistogramPath::avxVectors:
+        countRowsWide(positions.storage, halfLess, counts);
+        break;
+      case PairHistogramPath::sse2Vectors:
+        countRowsNarrow(positions.storage, halfLess, counts);
+        break;
+#endif
+      default:
+        countRowsPlain(positions.storage, halfLess, counts);
+        break;
     }
   }
   // The step's own counts, table by table (a loop the compiler vectorises), fit in int32.

@@ -10,6 +10,7 @@
 
 #include "frame/state.h"
 #include "reference.h"
+#include "simulation/pair_histogram_paths.h"
 #include "simulation/time_step.h"
 
 namespace {
@@ -47,7 +48,7 @@ std::vector<double> layout(const std::string& kind, int32_t count) {
       v = i % 2 == 0 ? 0.0 : edgeSeparations[(i / 2) % std::size(edgeSeparations)];
     } else {
       // Out of range: separations no bin takes, up to overflow and not-a-number.
-      const double wild[] = {0.0,     infinity, -infinity, std::nan(""), 1e300,   -1e308, 1.7e308,
+      const double wild[] = {0.0,      infinity, -infinity, std::nan(""), 1e300,  -1e308, 1.7e308,
                              -1.7e308, 3e9,      -3e9,      2147483648.0, 1e-310, 59.5,   -59.5};
       v = wild[static_cast<size_t>(i) % std::size(wild)] + (i % 3 == 0 ? 0.0 : uniform(random));
     }
@@ -65,7 +66,8 @@ std::vector<int32_t> startingBins() {
   return bins;
 }
 
-std::vector<int32_t> countWith(void (*count)(), const std::vector<double>& values) {
+template <typename Count>
+std::vector<int32_t> countWith(Count count, const std::vector<double>& values) {
   const std::vector<int32_t> start = startingBins();
   particleCount = static_cast<int32_t>(values.size());
   for (int32_t i = 0; i < particleCount; i++) positions[i] = values[static_cast<size_t>(i)];
@@ -76,14 +78,14 @@ std::vector<int32_t> countWith(void (*count)(), const std::vector<double>& value
   return bins;
 }
 
-void expectSameCountsEverywhere() {
+void expectSameCountsEverywhere(PairHistogramPath path) {
   int64_t samplesSeen = 0;
   for (const char* kind : {"random", "clustered", "edge", "out-of-range"}) {
     for (int32_t count : {0, 2, 3, 4, 5, 17, 200, 201, 1000}) {
       SCOPED_TRACE(std::string(kind) + " layout, " + std::to_string(count) + " particles");
       const std::vector<double> values = layout(kind, count);
       const std::vector<int32_t> expected = countWith(countPairSeparationsStraightforward, values);
-      const std::vector<int32_t> actual = countWith(countPairSeparations, values);
+      const std::vector<int32_t> actual = countWith([path] { countPairSeparationsThrough(path); }, values);
       EXPECT_EQ(actual, expected);
       const std::vector<int32_t> start = startingBins();
       for (int32_t bin = 0; bin < histogramBins; bin++) {
@@ -95,12 +97,46 @@ void expectSameCountsEverywhere() {
   EXPECT_GT(samplesSeen, 300000);
 }
 
-TEST(PairHistogram, WidePathCountsLikeTheStraightforwardLoop) { expectSameCountsEverywhere(); }
+struct PathCase {
+  const char* name;
+  PairHistogramPath path;
+};
 
-TEST(PairHistogram, NarrowPathCountsLikeTheStraightforwardLoop) {
-  // Read once, at the first count of the process.
-  setenv("QUELVANTA_NARROW_VECTORS", "1", 1);
-  expectSameCountsEverywhere();
+void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
+
+class PairHistogramPathTest : public testing::TestWithParam<PathCase> {};
+
+// Each path against the plain loop, count for count; a path this processor lacks is skipped.
+TEST_P(PairHistogramPathTest, CountsLikeTheStraightforwardLoop) {
+  const PairHistogramPath path = GetParam().path;
+  if (!pairHistogramPathAvailable(path)) GTEST_SKIP() << "not on this processor";
+  expectSameCountsEverywhere(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PairHistogramPathTest,
+                         testing::Values(PathCase{"plain", PairHistogramPath::plain},
+                                         PathCase{"sse2", PairHistogramPath::sse2Vectors},
+                                         PathCase{"avx", PairHistogramPath::avxVectors}),
+                         [](const testing::TestParamInfo<PathCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The program counts through the fastest path this build and processor have.
+TEST(PairHistogram, ProgramTakesTheFastestAvailablePath) {
+  const PairHistogramPath expected =
+      pairHistogramPathAvailable(PairHistogramPath::avxVectors)    ? PairHistogramPath::avxVectors
+      : pairHistogramPathAvailable(PairHistogramPath::sse2Vectors) ? PairHistogramPath::sse2Vectors
+                                                                   : PairHistogramPath::plain;
+  EXPECT_EQ(selectedPairHistogramPath(), expected);
+#if defined(__x86_64__)
+  EXPECT_TRUE(pairHistogramPathAvailable(PairHistogramPath::sse2Vectors));
+#else
+  EXPECT_FALSE(pairHistogramPathAvailable(PairHistogramPath::sse2Vectors));
+  EXPECT_FALSE(pairHistogramPathAvailable(PairHistogramPath::avxVectors));
+#endif
+  // The program's own entry point counts as that path does.
+  const std::vector<double> values = layout("random", 201);
+  EXPECT_EQ(countWith(countPairSeparations, values), countWith(countPairSeparationsStraightforward, values));
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "simulation/time_step.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,8 +12,9 @@
 #include "controls/keyboard.h"
 #include "frame/state.h"
 #include "simulation/initial_configuration.h"
+#include "simulation/pair_histogram_paths.h"
+#include "simulation/random_source.h"
 #include "simulation/reference_model.h"
-#include "simulation/time_step.h"
 #include "view/frame_state.h"
 
 namespace {
@@ -80,13 +83,17 @@ TEST(EdgeRules, DefaultEdges) {
 
 // With no wells both edges are 0 and the window is the single point 4.
 TEST(EdgeRules, NoWells) {
-  expectEdgeRules(0, {{4.0, 4.0}, {std::nextafter(4.0, inf), 0.0}, {std::nextafter(4.0, -inf), 0.0}, {0.0, 0.0},
+  expectEdgeRules(0, {{4.0, 4.0},
+                      {std::nextafter(4.0, inf), 0.0},
+                      {std::nextafter(4.0, -inf), 0.0},
+                      {0.0, 0.0},
                       {std::nan(""), 0.0}});
 }
 
 // With eight wells the window is -36 .. 44.
 TEST(EdgeRules, EightWells) {
-  expectEdgeRules(8, {{44.0, 44.0}, {-36.0, -36.0}, {30.0, 30.0}, {44.5, 40.0}, {-36.5, 40.0}, {std::nan(""), 40.0}});
+  expectEdgeRules(
+      8, {{44.0, 44.0}, {-36.0, -36.0}, {30.0, 30.0}, {44.5, 40.0}, {-36.5, 40.0}, {std::nan(""), 40.0}});
 }
 
 // The start state once a frame stored its gradients: nothing moves. With depth and no
@@ -109,7 +116,8 @@ TEST(Move, PureDriftWithoutNoise) {
   for (int32_t i = 0; i < 200; i++) {
     const double x = before[i];
     double slope = 0.0;
-    for (double centre : {20.0, 10.0, 0.0, -10.0}) slope += 2.0 * (x - centre) * std::exp(-(x - centre) * (x - centre));
+    for (double centre : {20.0, 10.0, 0.0, -10.0})
+      slope += 2.0 * (x - centre) * std::exp(-(x - centre) * (x - centre));
     EXPECT_NEAR(gradients[i], slope, 1e-14) << x;
     EXPECT_EQ(bitsOf(once[i]), bitsOf((-mobilityStep) * gradients[i] + x)) << x;
     EXPECT_EQ(bitsOf(positions[i]), bitsOf((-mobilityStep) * gradients[i] + once[i])) << x;
@@ -236,23 +244,24 @@ TEST_P(SeparationBin, IsTheTruncatedSeparation) {
   for (int32_t bin = 0; bin < histogramBins; bin++) EXPECT_EQ(histogram[bin], expected[bin]) << "bin " << bin;
 }
 
-INSTANTIATE_TEST_SUITE_P(Separations, SeparationBin,
-                         testing::Values(BinCase{"justBelowOne", 4, 0.0, 0.999, 0}, BinCase{"one", 4, 0.0, 1.0, 1},
-                                         BinCase{"reversed", 4, 1.0, 0.0, 1},
-                                         BinCase{"thirtyNine", 4, -16.0, 23.5, 39},
-                                         BinCase{"widestWindow", 4, -16.0, 24.0, 40},
-                                         BinCase{"lastBin", 16, -70.0, -10.5, 59},
-                                         BinCase{"sixty", 16, -70.0, -10.0, -1},
-                                         BinCase{"farBeyond", 16, -76.0, 84.0, -1},
-                                         BinCase{"widestOf1024Wells", 1024, -5116.0, 5124.0, -1}),
-                         [](const testing::TestParamInfo<BinCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Separations, SeparationBin,
+    testing::Values(BinCase{"justBelowOne", 4, 0.0, 0.999, 0}, BinCase{"one", 4, 0.0, 1.0, 1},
+                    BinCase{"reversed", 4, 1.0, 0.0, 1}, BinCase{"thirtyNine", 4, -16.0, 23.5, 39},
+                    BinCase{"widestWindow", 4, -16.0, 24.0, 40}, BinCase{"lastBin", 16, -70.0, -10.5, 59},
+                    BinCase{"sixty", 16, -70.0, -10.0, -1}, BinCase{"farBeyond", 16, -76.0, 84.0, -1},
+                    BinCase{"widestOf1024Wells", 1024, -5116.0, 5124.0, -1}),
+    [](const testing::TestParamInfo<BinCase>& info) { return std::string(info.param.name); });
 
 struct CountingCase {
   int32_t count;
-  bool narrow;  // the 2-wide vector path in place of the 4-wide one
+  PairHistogramPath path;
 };
 
-void PrintTo(const CountingCase& c, std::ostream* out) { *out << c.count << (c.narrow ? " narrow" : " wide"); }
+void PrintTo(const CountingCase& c, std::ostream* out) {
+  const char* names[] = {"plain", "sse2", "avx"};
+  *out << c.count << ' ' << names[static_cast<int>(c.path)];
+}
 
 class SampleBySample : public testing::TestWithParam<CountingCase> {};
 
@@ -261,7 +270,7 @@ class SampleBySample : public testing::TestWithParam<CountingCase> {};
 // whole batches, part of one, or none.
 TEST_P(SampleBySample, CountsLikeThePlainLoop) {
   const CountingCase c = GetParam();
-  if (c.narrow) setenv("QUELVANTA_NARROW_VECTORS", "1", 1);
+  if (!pairHistogramPathAvailable(c.path)) GTEST_SKIP() << "not on this processor";
   setWellCount(16);
   reference::Generator g;
   std::vector<double> at;
@@ -274,7 +283,14 @@ TEST_P(SampleBySample, CountsLikeThePlainLoop) {
   }
   stillParticles(c.count, at);
   histogram[7] = 1000;
-  stepSimulation();
+  // The program's own step where it takes this path; the step's three parts otherwise.
+  if (c.path == selectedPairHistogramPath()) {
+    stepSimulation();
+  } else {
+    fillNoiseSamples();
+    moveParticles();
+    countPairSeparationsThrough(c.path);
+  }
   for (int32_t i = 0; i < c.count; i++) ASSERT_EQ(positions[i], at[i]) << "particle " << i << " moved";
   std::vector<int64_t> expected(histogramBins, 0);
   expected[7] = 1000;
@@ -288,11 +304,17 @@ TEST_P(SampleBySample, CountsLikeThePlainLoop) {
   for (int32_t bin = 0; bin < histogramBins; bin++) EXPECT_EQ(histogram[bin], expected[bin]) << "bin " << bin;
 }
 
-INSTANTIATE_TEST_SUITE_P(RowLengths, SampleBySample,
-                         testing::Values(CountingCase{6, false}, CountingCase{22, false}, CountingCase{36, false},
-                                         CountingCase{38, false}, CountingCase{40, false}, CountingCase{200, false},
-                                         CountingCase{1000, false}, CountingCase{22, true}, CountingCase{40, true},
-                                         CountingCase{200, true}, CountingCase{1000, true}));
+INSTANTIATE_TEST_SUITE_P(
+    RowLengths, SampleBySample,
+    testing::Values(
+        CountingCase{6, PairHistogramPath::avxVectors}, CountingCase{22, PairHistogramPath::avxVectors},
+        CountingCase{36, PairHistogramPath::avxVectors}, CountingCase{38, PairHistogramPath::avxVectors},
+        CountingCase{40, PairHistogramPath::avxVectors}, CountingCase{200, PairHistogramPath::avxVectors},
+        CountingCase{1000, PairHistogramPath::avxVectors}, CountingCase{22, PairHistogramPath::sse2Vectors},
+        CountingCase{40, PairHistogramPath::sse2Vectors}, CountingCase{200, PairHistogramPath::sse2Vectors},
+        CountingCase{1000, PairHistogramPath::sse2Vectors}, CountingCase{6, PairHistogramPath::plain},
+        CountingCase{22, PairHistogramPath::plain}, CountingCase{40, PairHistogramPath::plain},
+        CountingCase{1000, PairHistogramPath::plain}));
 
 // A bin never passes 2^31 - 1, however many steps run without a frame.
 TEST(Histogram, SaturatesAtTheLargestCount) {
