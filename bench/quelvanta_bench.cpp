@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "frame/state.h"
-#include "reference.h"
+#include "simulation/frame_state.h"
 #include "simulation/landscape.h"
+#include "simulation/parameters.h"
+#include "simulation/reference_on_program_state.h"
 #include "simulation/time_step.h"
-#include "view/frame_state.h"
 
 namespace {
 
@@ -36,13 +37,6 @@ class LayoutRandom {
  private:
   uint64_t state = 0x9e3779b97f4a7c15ULL;
 };
-
-void setWellCount(int32_t count) {
-  wellCount = count;
-  recomputePlotScaleX();
-  recomputeLeftEdge();
-  recomputeRightEdge();
-}
 
 // Particles sitting in the default wells (centres 20, 10, 0, -10) in runs of 25, the way the
 // start puts them, each a little off its centre: the runs make consecutive samples of a row
@@ -64,12 +58,10 @@ void placeSpread(int32_t count) {
 // Default wells with noise and depth: what a class sees after a few presses of D and V.
 void setLiveState(int32_t particles) {
   setWellCount(4);
-  irregularity = 0.0;
-  randomizeWellOffsets();
-  noiseLevel = 0.8;
-  recomputeNoiseAmplitude();
-  wellDepth = 2.0;
-  particleCount = particles;
+  setIrregularity(0.0);
+  setNoiseLevel(0.8);
+  setWellDepth(2.0);
+  setParticleCount(particles);
   placeClustered(particles);
   updateFrameState();
 }
@@ -92,7 +84,7 @@ void stepBenchmark(benchmark::State& state, int32_t particles) {
 
 void histogramBenchmark(benchmark::State& state, void (*count)(), void (*place)(int32_t), int32_t particles) {
   setWellCount(4);
-  particleCount = particles;
+  setParticleCount(particles);
   place(particles);
   clearHistogram();
   const int64_t rows = particles / 2 - 1;
@@ -106,16 +98,25 @@ void histogramBenchmark(benchmark::State& state, void (*count)(), void (*place)(
 }
 
 // The potential work of one frame without the drawing: every curve point, then the
-// gradient at every particle.
+// gradient at every particle (the program's own loop, or the same loop on the full sum).
 template <void (*evaluate)(double)>
-void framePotential() {
+void curvePotential() {
   const double step = (static_cast<double>(wellCount) * 0.001) * wellSpacing;
   for (int32_t k = -400 * wellCount; k < 400 * wellCount; k++) {
     evaluate(step * static_cast<double>(k));
     benchmark::DoNotOptimize(potentialSum);
   }
+}
+
+void framePotentialProgram() {
+  curvePotential<evaluatePotential>();
+  storeGradients();
+}
+
+void framePotentialFullSum() {
+  curvePotential<evaluatePotentialFullSum>();
   for (int32_t i = 0; i < particleCount; i++) {
-    evaluate(positions[i]);
+    evaluatePotentialFullSum(positions[i]);
     gradients[i] = gradientSum;
   }
 }
@@ -123,10 +124,9 @@ void framePotential() {
 void frameBenchmark(benchmark::State& state, void (*frame)(), int32_t wells) {
   setWellCount(wells);
   // One press of R: offsets in (-0.5, 0.5), drawn for this well count.
-  irregularity = 1.0;
-  randomizeWellOffsets();
-  wellDepth = 2.0;
-  particleCount = 200;
+  setIrregularity(1.0);
+  setWellDepth(2.0);
+  setParticleCount(200);
   LayoutRandom random;
   for (int32_t i = 0; i < particleCount; i++) {
     positions[i] = (leftEdge + 4.0) + (rightEdge - leftEdge) * random.uniform();
@@ -151,7 +151,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
       // Keyed by the registered name, without the suffixes that fixed iterations add.
-      seconds[run.run_name.function_name].push_back(run.cpu_accumulated_time / static_cast<double>(run.iterations));
+      seconds[run.run_name.function_name].push_back(run.cpu_accumulated_time /
+                                                    static_cast<double>(run.iterations));
     }
   }
 
@@ -210,11 +211,11 @@ void registerAll() {
     }
   }
   for (int32_t wells : frameWellCounts()) {
-    benchmark::RegisterBenchmark(frameName("program", wells).c_str(), frameBenchmark,
-                                 framePotential<evaluatePotential>, wells)
+    benchmark::RegisterBenchmark(frameName("program", wells).c_str(), frameBenchmark, framePotentialProgram,
+                                 wells)
         ->Unit(benchmark::kMillisecond);
     auto* full = benchmark::RegisterBenchmark(frameName("full_sum", wells).c_str(), frameBenchmark,
-                                              framePotential<evaluatePotentialFullSum>, wells);
+                                              framePotentialFullSum, wells);
     full->Unit(benchmark::kMillisecond);
     // The full sum grows with the square of the wells: seconds a frame from 512 on.
     if (wells >= 256) full->Iterations(1)->Repetitions(1);
@@ -228,23 +229,28 @@ void printSummary(const SummaryReporter& report) {
     std::printf("  %4d particles: %10.1f us a step\n", particles, report.median(stepName(particles)) * 1e6);
   }
   std::printf("\nPair histogram (countPairSeparations) against the straightforward loop\n");
-  std::printf("  %-10s %9s %18s %12s %8s\n", "layout", "particles", "straightforward us", "program us", "speed-up");
+  std::printf("  %-10s %9s %18s %12s %8s\n", "layout", "particles", "straightforward us", "program us",
+              "speed-up");
   for (int32_t particles : histogramParticles) {
     for (const char* layout : layoutNames) {
       const double plain = report.median(histogramName("straightforward", layout, particles));
       const double fast = report.median(histogramName("program", layout, particles));
-      std::printf("  %-10s %9d %18.1f %12.1f %7.2fx\n", layout, particles, plain * 1e6, fast * 1e6, plain / fast);
+      std::printf("  %-10s %9d %18.1f %12.1f %7.2fx\n", layout, particles, plain * 1e6, fast * 1e6,
+                  plain / fast);
     }
   }
   std::printf("\nFrame potential work (800 x wells curve points and 200 particles)\n");
-  std::printf("  %6s %12s %14s %10s %16s\n", "wells", "program ms", "full sum ms", "full/prog", "prog / prog(4)");
+  std::printf("  %6s %12s %14s %10s %16s\n", "wells", "program ms", "full sum ms", "full/prog",
+              "prog / prog(4)");
   const double base = report.median(frameName("program", 4));
   for (int32_t wells : frameWellCounts()) {
     const double pruned = report.median(frameName("program", wells));
     const double full = report.median(frameName("full_sum", wells));
     std::printf("  %6d %12.3f %14.3f %9.1fx %15.1fx%s\n", wells, pruned * 1e3, full * 1e3, full / pruned,
-                pruned / base, report.repetitions(frameName("full_sum", wells)) > 0 &&
-                        report.repetitions(frameName("full_sum", wells)) < report.repetitions(frameName("program", wells))
+                pruned / base,
+                report.repetitions(frameName("full_sum", wells)) > 0 &&
+                        report.repetitions(frameName("full_sum", wells)) <
+                            report.repetitions(frameName("program", wells))
                     ? "  (full sum: one run)"
                     : "");
   }

@@ -6,7 +6,7 @@
 #include "frame/state.h"
 #include "simulation/time_step.h"
 #include "theory.h"
-#include "view/frame_state.h"
+#include "simulation/frame_state.h"
 
 void runDistribution(const DistributionSettings& settings) {
   startModel(settings.model);

@@ -4,9 +4,10 @@
 
 #include "experiments.h"
 #include "frame/state.h"
+#include "simulation/frame_state.h"
+#include "simulation/parameters.h"
 #include "simulation/time_step.h"
 #include "theory.h"
-#include "view/frame_state.h"
 
 namespace {
 
@@ -70,8 +71,7 @@ void runEscape(const EscapeSettings& settings) {
       "measured_over_predicted,unfinished\n");
   for (double ratio : settings.ratios) {
     // As key D would leave it.
-    noiseLevel = ratio * wellDepth;
-    recomputeNoiseAmplitude();
+    setNoiseLevel(ratio * wellDepth);
     const Passages p = runSweepPoint(settings, start, left, right);
     const double n = static_cast<double>(p.times.size());
     double mean = 0.0, spread = 0.0;
@@ -84,10 +84,11 @@ void runEscape(const EscapeSettings& settings) {
                 wellDepth, p.times.size(), mean, standardError, predicted, mean / predicted, p.unfinished);
     std::fflush(stdout);
     if (p.unfinished > 0) {
-      std::fprintf(stderr,
-                   "escape: at T/V %.4g, %d particles had not finished within %lld steps; the mean leaves out "
-                   "the longest passages\n",
-                   ratio, p.unfinished, (long long)settings.steps);
+      std::fprintf(
+          stderr,
+          "escape: at T/V %.4g, %d particles had not finished within %lld steps; the mean leaves out "
+          "the longest passages\n",
+          ratio, p.unfinished, (long long)settings.steps);
     }
   }
 }

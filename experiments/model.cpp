@@ -2,21 +2,18 @@
 
 #include "experiments.h"
 #include "frame/state.h"
+#include "simulation/frame_state.h"
 #include "simulation/initial_configuration.h"
-#include "view/frame_state.h"
+#include "simulation/parameters.h"
 
 void startModel(const ModelSettings& model) {
   randomSeed = model.seed;
   placeParticles();
   // What keys D, V, M and N leave behind, with the same recomputations.
-  noiseLevel = model.noise;
-  recomputeNoiseAmplitude();
-  wellDepth = model.depth;
-  wellCount = model.wells;
-  recomputePlotScaleX();
-  recomputeLeftEdge();
-  recomputeRightEdge();
-  particleCount = model.particles;
+  setNoiseLevel(model.noise);
+  setWellDepth(model.depth);
+  setWellCount(model.wells);
+  setParticleCount(model.particles);
   // The window draws its first frame before the first step.
   updateFrameState();
 }

@@ -4,28 +4,15 @@
 #include <iostream>
 
 #include "frame/state.h"
-#include "simulation/landscape.h"
+#include "simulation/parameters.h"
 
 namespace {
 
 constexpr unsigned char escapeKey = 27;
-constexpr double noiseStep = 0.4;
-constexpr double depthStep = 1.0;
-constexpr int32_t particleStep = 50;
 
 template <typename T>
 void echo(const char* label, T value) {
   std::cout << '\n' << label << value << '\n';
-}
-
-void recomputeEdges() {
-  recomputeLeftEdge();
-  recomputeRightEdge();
-}
-
-void recomputeWellGeometry() {
-  recomputePlotScaleX();
-  recomputeEdges();
 }
 
 const char* const noiseLabel = "Ahora el ruido es=";
@@ -33,6 +20,13 @@ const char* const depthLabel = "Ahora la profundidad de los pozos es=";
 const char* const irregularityLabel = "Ahora el factor de irregularidad es=";
 const char* const wellCountLabel = "Ahora el n\u00famero de pozos es=";
 const char* const particleCountLabel = "Ahora el n\u00famero de part\u00edculas es=";
+
+// Each key's echo, which the core runs at its place among the key's steps.
+void echoNoise() { echo(noiseLabel, noiseLevel); }
+void echoDepth() { echo(depthLabel, wellDepth); }
+void echoIrregularity() { echo(irregularityLabel, irregularity); }
+void echoWellCount() { echo(wellCountLabel, wellCount); }
+void echoParticleCount() { echo(particleCountLabel, particleCount); }
 
 }  // namespace
 
@@ -42,56 +36,34 @@ void keyboard(unsigned char key, int, int) {
       // exit, not _exit: the tables are released and buffered echoes are written.
       std::exit(0);
     case 'D':
-      noiseLevel = noiseLevel + noiseStep;
-      recomputeNoiseAmplitude();
-      echo(noiseLabel, noiseLevel);
+      raiseNoiseLevel(echoNoise);
       break;
     case 'd':
-      noiseLevel = noiseLevel - noiseStep;
-      echo(noiseLabel, noiseLevel);
-      recomputeNoiseAmplitude();
+      lowerNoiseLevel(echoNoise);
       break;
     case 'V':
-      wellDepth = wellDepth + depthStep;
-      echo(depthLabel, wellDepth);
+      raiseWellDepth(echoDepth);
       break;
     case 'v':
-      wellDepth = wellDepth - depthStep;
-      echo(depthLabel, wellDepth);
+      lowerWellDepth(echoDepth);
       break;
     case 'R':
-      irregularity = (wellSpacing / 10.0) + irregularity;
-      randomizeWellOffsets();
-      recomputeEdges();
-      echo(irregularityLabel, irregularity);
+      raiseIrregularity(echoIrregularity);
       break;
     case 'r':
-      irregularity = irregularity - (wellSpacing / 10.0);
-      randomizeWellOffsets();
-      recomputeEdges();
-      echo(irregularityLabel, irregularity);
+      lowerIrregularity(echoIrregularity);
       break;
     case 'M':
-      // Capped at the room of wellOffsets; doubling without bound would read past it.
-      wellCount = wellCount * 2;
-      if (wellCount > maxWellCount) wellCount = maxWellCount;
-      echo(wellCountLabel, wellCount);
-      recomputeWellGeometry();
+      doubleWellCount(echoWellCount);
       break;
     case 'm':
-      wellCount = wellCount / 2;
-      echo(wellCountLabel, wellCount);
-      recomputeWellGeometry();
+      halveWellCount(echoWellCount);
       break;
     case 'N':
-      particleCount = particleCount + particleStep;
-      if (particleCount > maxParticleCount) particleCount = maxParticleCount;
-      echo(particleCountLabel, particleCount);
+      addParticles(echoParticleCount);
       break;
     case 'n':
-      // No floor but the int32 range: one step below it would overflow.
-      if (particleCount >= INT32_MIN + particleStep) particleCount = particleCount - particleStep;
-      echo(particleCountLabel, particleCount);
+      removeParticles(echoParticleCount);
       break;
     default:
       break;

@@ -1,6 +1,7 @@
 #include "simulation/initial_configuration.h"
 
 #include "frame/state.h"
+#include "simulation/frame_state.h"
 #include "simulation/landscape.h"
 
 void placeParticles() {
@@ -13,5 +14,10 @@ void placeParticles() {
     for (int32_t i = (group - 1) * count / 8; i < group * count / 8; i++) positions[i] = site;
   }
   randomizeWellOffsets();
-  for (int32_t bin = 0; bin < histogramBins; bin++) histogram[bin] = 0;
+  clearHistogram();
+}
+
+void restoreStartState() {
+  restoreLoadValues();
+  placeParticles();
 }

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "frame/state.h"
+#include "simulation/frame_state.h"
 #include "simulation/landscape.h"
 #include "view/frame_geometry.h"
-#include "view/frame_state.h"
 
 void drawText(const char* text) {
   for (const char* c = text; *c != '\0'; c++) glutBitmapCharacter(GLUT_BITMAP_HELVETICA_10, *c);
@@ -26,16 +26,17 @@ void drawCurve() {
   glEnd();
 }
 
+// One disc on the curve, drawn as the core's loop stores the particle's gradient.
+void drawParticle(int32_t i, double potential) {
+  glPushMatrix();
+  glTranslatef(screenAbscissa(positions[i]), screenHeight(potential), 0.0f);
+  glutSolidSphere(0.015, 15, 15);
+  glPopMatrix();
+}
+
 void drawParticles() {
   glColor3f(0.0f, 0.0f, 1.0f);
-  for (int32_t i = 0; i < particleCount; i++) {
-    evaluatePotential(positions[i]);
-    gradients[i] = gradientSum;
-    glPushMatrix();
-    glTranslatef(screenAbscissa(positions[i]), screenHeight(potentialSum), 0.0f);
-    glutSolidSphere(0.015, 15, 15);
-    glPopMatrix();
-  }
+  storeGradients(drawParticle);
 }
 
 void drawHistogram() {

@@ -1,3 +1,5 @@
+#include "simulation/landscape.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,8 +15,8 @@
 
 #include "controls/keyboard.h"
 #include "frame/state.h"
-#include "reference.h"
-#include "simulation/landscape.h"
+#include "simulation/parameters.h"
+#include "simulation/reference_on_program_state.h"
 
 namespace {
 
@@ -73,9 +75,29 @@ std::vector<double> abscissas(std::mt19937_64& random) {
     }
   }
   const double inf = std::numeric_limits<double>::infinity();
-  for (double x : {leftEdge + 4.0, rightEdge + 4.0, leftEdge, rightEdge, 0.0, -0.0, 1e-310, 27.3, -27.3, 27.5, 1e6,
-                   -1e6, 4.2e6, -4.2e6, 1e17, -1e17, 1e300, -1e300, std::numeric_limits<double>::max(),
-                   -std::numeric_limits<double>::max(), inf, -inf, std::nan("")}) {
+  for (double x : {leftEdge + 4.0,
+                   rightEdge + 4.0,
+                   leftEdge,
+                   rightEdge,
+                   0.0,
+                   -0.0,
+                   1e-310,
+                   27.3,
+                   -27.3,
+                   27.5,
+                   1e6,
+                   -1e6,
+                   4.2e6,
+                   -4.2e6,
+                   1e17,
+                   -1e17,
+                   1e300,
+                   -1e300,
+                   std::numeric_limits<double>::max(),
+                   -std::numeric_limits<double>::max(),
+                   inf,
+                   -inf,
+                   std::nan("")}) {
     xs.push_back(x);
   }
   return xs;
@@ -137,17 +159,15 @@ TEST_P(PrunedPotential, EqualsTheFullSumBitForBit) {
   std::uniform_int_distribution<int> third(0, 2);
   for (int press = 0; press < 300 && mismatches < 5; press++) {
     const std::string counts = countPhases[press / 100];
-    const char key = third(random) == 0 ? counts[std::uniform_int_distribution<size_t>(0, counts.size() - 1)(random)]
-                                        : mix[pick(random)];
+    const char key = third(random) == 0
+                         ? counts[std::uniform_int_distribution<size_t>(0, counts.size() - 1)(random)]
+                         : mix[pick(random)];
     pressed.push_back(key);
     if (pressed.size() > 40) pressed.erase(0, 1);
     keyboard(static_cast<unsigned char>(key), 0, 0);
     mismatches += compareState(random, coverage, pressed);
     if (wellCount == 0) {
-      wellCount = 4;
-      recomputePlotScaleX();
-      recomputeLeftEdge();
-      recomputeRightEdge();
+      setWellCount(4);
     }
   }
   EXPECT_EQ(mismatches, 0);
@@ -169,7 +189,9 @@ TEST_P(PrunedPotential, EqualsTheFullSumBitForBit) {
 INSTANTIATE_TEST_SUITE_P(KeySweeps, PrunedPotential,
                          testing::Values(KeyMix{"balanced", "RrVv"}, KeyMix{"overlapping", "RRRRrVV"},
                                          KeyMix{"inverted", "rrrrRvvV"}),
-                         [](const testing::TestParamInfo<KeyMix>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<KeyMix>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Odd well counts above 1 are out of the keys' reach; the last table entry is never read
 // there, and the pruning must respect that too.

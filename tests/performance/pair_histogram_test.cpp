@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "frame/state.h"
-#include "reference.h"
 #include "simulation/pair_histogram_paths.h"
+#include "simulation/reference_on_program_state.h"
 #include "simulation/time_step.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "reliability/allocation_counter.h"
 #include "simulation/initial_configuration.h"
 #include "simulation/time_step.h"
-#include "view/frame_state.h"
+#include "simulation/frame_state.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "simulation/initial_configuration.h"
 #include "simulation/reference_model.h"
 #include "simulation/time_step.h"
-#include "view/frame_state.h"
+#include "simulation/frame_state.h"
 
 namespace {
 

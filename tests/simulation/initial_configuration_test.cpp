@@ -1,10 +1,16 @@
+#include "simulation/initial_configuration.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
+#include "controls/keyboard.h"
 #include "frame/state.h"
-#include "simulation/initial_configuration.h"
+#include "reliability/allocation_counter.h"
+#include "simulation/frame_state.h"
 #include "simulation/reference_model.h"
+#include "simulation/time_step.h"
+#include "simulation/whole_state.h"
 
 namespace {
 
@@ -52,14 +58,56 @@ TEST_P(StartDistance, PassesThroughAFloat) {
   wellCount = c.wells;
   wellSpacing = c.spacing;
   placeParticles();
-  for (int32_t i = 0; i < 200; i++) ASSERT_EQ(positions[i], (i / 25) % 2 == 0 ? c.site : -c.site) << "particle " << i;
+  for (int32_t i = 0; i < 200; i++)
+    ASSERT_EQ(positions[i], (i / 25) % 2 == 0 ? c.site : -c.site) << "particle " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sites, StartDistance,
-                         testing::Values(DistanceCase{"loadValues", 4, 10.0, 10.0},
-                                         DistanceCase{"threeWells", 3, 10.0, 7.5},
-                                         // float 0.1 widened: 0.100000001490116119384765625
-                                         DistanceCase{"floatRounding", 4, 0.1, 0.100000001490116119384765625}),
-                         [](const testing::TestParamInfo<DistanceCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sites, StartDistance,
+    testing::Values(DistanceCase{"loadValues", 4, 10.0, 10.0}, DistanceCase{"threeWells", 3, 10.0, 7.5},
+                    // float 0.1 widened: 0.100000001490116119384765625
+                    DistanceCase{"floatRounding", 4, 0.1, 0.100000001490116119384765625}),
+    [](const testing::TestParamInfo<DistanceCase>& info) { return std::string(info.param.name); });
+
+// Keys as the window takes them, "s" a step, "f" a frame's state work.
+void play(const char* script) {
+  for (const char* c = script; *c != '\0'; c++) {
+    if (*c == 's') {
+      stepSimulation();
+    } else if (*c == 'f') {
+      updateFrameState();
+    } else {
+      keyboard(static_cast<unsigned char>(*c), 0, 0);
+    }
+  }
+}
+
+// From whatever state a run left, the start state comes back byte for byte, as a fresh
+// process has it, without an allocation; and the same run from there ends the same way.
+TEST(StartState, RestoredAfterAnyRunEqualsAFreshStart) {
+  const std::string atLoad = whole_state::snapshot();
+  placeParticles();
+  const std::string atStart = whole_state::snapshot();
+  const char* const run = "fDDVVRsfsfMNNNsfsfsfsfRmsfsssf";
+  play(run);
+  const std::string afterRun = whole_state::snapshot();
+  ASSERT_NE(afterRun, atStart);
+
+  // Far from the start: negative noise, a thousand wells, no particles, bins left full.
+  play("ddddddrrMMMMMMMMsfnnnnnnnnnnsssvvvNNNNs");
+  restoreLoadValues();
+  EXPECT_TRUE(whole_state::snapshot() == atLoad) << "the values at load";
+
+  play("DDMMMRNNNsfs");
+  allocation_counter::start();
+  restoreStartState();
+  allocation_counter::stop();
+  EXPECT_TRUE(whole_state::snapshot() == atStart) << "the start state";
+  EXPECT_EQ(allocation_counter::newCalls(), 0u);
+  EXPECT_EQ(allocation_counter::mallocCalls(), 0u);
+
+  play(run);
+  EXPECT_TRUE(whole_state::snapshot() == afterRun) << "the same run from the restored start";
+}
 
 }  // namespace

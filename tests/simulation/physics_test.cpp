@@ -7,9 +7,10 @@
 
 #include "controls/keyboard.h"
 #include "frame/state.h"
+#include "simulation/frame_state.h"
 #include "simulation/initial_configuration.h"
+#include "simulation/parameters.h"
 #include "simulation/time_step.h"
-#include "view/frame_state.h"
 
 // Every run starts from the fixed seed, so each result below is the same number in every
 // build; the tolerances are statistical all the same, set from the sampling error.
@@ -20,19 +21,17 @@ namespace {
 void startInTheWellAtZero(int32_t count, double noise, double depth) {
   placeParticles();
   particleCount = count;
-  wellCount = 2;
-  recomputePlotScaleX();
-  recomputeLeftEdge();
-  recomputeRightEdge();
-  noiseLevel = noise;
-  recomputeNoiseAmplitude();
+  setWellCount(2);
+  setNoiseLevel(noise);
   wellDepth = depth;
   for (int32_t i = 0; i < count; i++) positions[i] = 0.0;
   updateFrameState();
 }
 
 // U(x) of the two wells, written out.
-double twoWellPotential(double x, double depth) { return -depth * (std::exp(-x * x) + std::exp(-(x - 10.0) * (x - 10.0))); }
+double twoWellPotential(double x, double depth) {
+  return -depth * (std::exp(-x * x) + std::exp(-(x - 10.0) * (x - 10.0)));
+}
 
 // The integrator alone, on U = V x^2 (gradient 2 V x set after every step in place of a
 // frame). Euler-Maruyama x' = (1 - k dt / friction) x + sqrt(2 T dt / friction) xi has the
@@ -75,12 +74,14 @@ TEST_P(HarmonicVariance, IsTheSchemesExactStationaryVariance) {
   // independent ones, so the variance is known to 0.35 % and 0.17 % (one sigma). The
   // tolerance of 1 % is three sigma or more; the continuous-time T / k lies 2 % and 8 % away,
   // a missing factor 2 under the root 50 %, and dt for sqrt(dt) a factor 50 in the variance.
-  std::printf("mean %.5f variance %.6f expected %.6f ratio %.5f\n", mean, variance, expected, variance / expected);
+  std::printf("mean %.5f variance %.6f expected %.6f ratio %.5f\n", mean, variance, expected,
+              variance / expected);
   EXPECT_NEAR(variance / expected, 1.0, 0.01);
   EXPECT_NEAR(mean, 0.0, 4.0 * std::sqrt(expected * 50.0 / samples));
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, HarmonicVariance, testing::Values(HarmonicCase{1.0, 0.4}, HarmonicCase{4.0, 0.4}));
+INSTANTIATE_TEST_SUITE_P(Depths, HarmonicVariance,
+                         testing::Values(HarmonicCase{1.0, 0.4}, HarmonicCase{4.0, 0.4}));
 
 // Chi-square quantile of probability 0.999 by the Wilson-Hilferty approximation.
 double chiSquareLimit(int32_t freedom) {
@@ -189,8 +190,8 @@ TEST(BoltzmannDistribution, OfTheGaussianWell) {
   // 0.999 quantile without the bias (58). A missing factor 2 under the root halves the
   // variance and gives a chi-square of thousands, dt for sqrt(dt) tens of thousands, and the
   // harmonic density (variance 0.040) hundreds.
-  std::printf("chi-square %.1f over %d degrees (limit %.1f); variance %.5f, Boltzmann %.5f\n", chiSquare, freedom,
-              chiSquareLimit(freedom), variance, boltzmannVariance);
+  std::printf("chi-square %.1f over %d degrees (limit %.1f); variance %.5f, Boltzmann %.5f\n", chiSquare,
+              freedom, chiSquareLimit(freedom), variance, boltzmannVariance);
   EXPECT_LT(chiSquare, chiSquareLimit(freedom));
   // The sample variance is known to 1 % (one sigma); with the 2 % bias, 5 % holds it.
   EXPECT_NEAR(variance / boltzmannVariance, 1.0, 0.05);

@@ -3,7 +3,8 @@
 // A second, deliberately plain implementation of the simulation, written beside the program
 // to check it bit for bit: the generator in exact 64-bit arithmetic instead of Schrage's
 // method, the potential summed over every well with no narrowing, the histogram counted one
-// sample at a time. It shares no code with src/.
+// sample at a time. It shares no code with src/. The benchmarks measure the program's fast
+// paths against the same plain loops (reference_on_program_state.h).
 
 #include <cmath>
 #include <cstdint>
@@ -67,13 +68,35 @@ inline void fillNoise(Generator& g, int32_t count, std::vector<double>& noise) {
   }
 }
 
+// Adds the separations of the pairs (i, i + j), i and j below count / 2 - 1, to bins one
+// sample at a time; a separation of 60 or more (or not a number) has no bin, and a bin stops
+// at 2^31 - 1. positions and bins are any tables with [].
+template <typename Positions, typename Bins>
+void countSeparations(const Positions& positions, int32_t count, Bins& bins) {
+  const int32_t h = count / 2 - 1;
+  // A step adds at most 499 * 499 counts to a bin.
+  int32_t stepCounts[60] = {};
+  for (int32_t i = 0; i < h; i++) {
+    for (int32_t j = 0; j < h; j++) {
+      double d = positions[i + j] - positions[i];
+      if (d < 0) d = -d;
+      if (d < 60.0) stepCounts[static_cast<int32_t>(d)] += 1;
+    }
+  }
+  for (int32_t bin = 0; bin < 60; bin++) {
+    const int64_t sum = static_cast<int64_t>(bins[bin]) + stepCounts[bin];
+    bins[bin] = sum > INT32_MAX ? INT32_MAX : static_cast<int32_t>(sum);
+  }
+}
+
 struct Sums {
   double potential = 0.0;
   double gradient = 0.0;
 };
 
-// U and dU/dx over every well the loop bounds name.
-inline Sums potential(double x, int32_t wells, double spacing, double depth, const std::vector<double>& offsets) {
+// U and dU/dx over every well the loop bounds name; offsets is any table with [].
+template <typename Offsets>
+Sums potential(double x, int32_t wells, double spacing, double depth, const Offsets& offsets) {
   Sums s;
   for (int32_t i = -wells / 2; i < wells / 2; i++) {
     const double t = static_cast<double>(i) * spacing + x;
@@ -116,7 +139,8 @@ struct Model {
   void place() {
     particleCount = 200;
     const float b = static_cast<float>(static_cast<double>(wellCount) * wellSpacing / 4.0);
-    for (int32_t i = 0; i < 200; i++) positions[i] = (i / 25) % 2 == 0 ? static_cast<double>(b) : -static_cast<double>(b);
+    for (int32_t i = 0; i < 200; i++)
+      positions[i] = (i / 25) % 2 == 0 ? static_cast<double>(b) : -static_cast<double>(b);
     randomizeOffsets();
     for (auto& bin : histogram) bin = 0;
   }
@@ -129,15 +153,7 @@ struct Model {
       if (x < leftEdge + 4.0) x = rightEdge;
       positions[i] = x;
     }
-    const int32_t h = particleCount / 2 - 1;
-    for (int32_t i = 0; i < h; i++) {
-      for (int32_t j = 0; j < h; j++) {
-        const double d = std::fabs(positions[i + j] - positions[i]);
-        if (d >= 60.0) continue;
-        int32_t& bin = histogram[static_cast<int32_t>(d)];
-        if (bin < INT32_MAX) bin++;
-      }
-    }
+    countSeparations(positions, particleCount, histogram);
   }
 
   void frame() {
@@ -157,17 +173,40 @@ struct Model {
 
   void key(char k) {
     switch (k) {
-      case 'D': noiseLevel = noiseLevel + 0.4; break;
-      case 'd': noiseLevel = noiseLevel - 0.4; break;
-      case 'V': wellDepth = wellDepth + 1.0; break;
-      case 'v': wellDepth = wellDepth - 1.0; break;
-      case 'R': irregularity = wellSpacing / 10.0 + irregularity; randomizeOffsets(); break;
-      case 'r': irregularity = irregularity - wellSpacing / 10.0; randomizeOffsets(); break;
-      case 'M': wellCount = wellCount * 2 > 1024 ? 1024 : wellCount * 2; break;
-      case 'm': wellCount = wellCount / 2; break;
-      case 'N': particleCount = particleCount + 50 > 1000 ? 1000 : particleCount + 50; break;
-      case 'n': particleCount = particleCount - 50; break;
-      default: break;
+      case 'D':
+        noiseLevel = noiseLevel + 0.4;
+        break;
+      case 'd':
+        noiseLevel = noiseLevel - 0.4;
+        break;
+      case 'V':
+        wellDepth = wellDepth + 1.0;
+        break;
+      case 'v':
+        wellDepth = wellDepth - 1.0;
+        break;
+      case 'R':
+        irregularity = wellSpacing / 10.0 + irregularity;
+        randomizeOffsets();
+        break;
+      case 'r':
+        irregularity = irregularity - wellSpacing / 10.0;
+        randomizeOffsets();
+        break;
+      case 'M':
+        wellCount = wellCount * 2 > 1024 ? 1024 : wellCount * 2;
+        break;
+      case 'm':
+        wellCount = wellCount / 2;
+        break;
+      case 'N':
+        particleCount = particleCount + 50 > 1000 ? 1000 : particleCount + 50;
+        break;
+      case 'n':
+        particleCount = particleCount - 50;
+        break;
+      default:
+        break;
     }
     noiseAmplitude = std::pow(((timeStep + timeStep) * noiseLevel) / friction, 0.5);
     plotScaleX = (2.0 / wellCount) / wellSpacing;

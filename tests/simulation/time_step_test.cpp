@@ -11,11 +11,12 @@
 
 #include "controls/keyboard.h"
 #include "frame/state.h"
+#include "simulation/frame_state.h"
 #include "simulation/initial_configuration.h"
 #include "simulation/pair_histogram_paths.h"
+#include "simulation/parameters.h"
 #include "simulation/random_source.h"
 #include "simulation/reference_model.h"
-#include "view/frame_state.h"
 
 namespace {
 
@@ -31,20 +32,12 @@ const double inf = std::numeric_limits<double>::infinity();
 // only the edge rules and the histogram act.
 void stillParticles(int32_t count, const std::vector<double>& at) {
   particleCount = count;
-  noiseLevel = 0.0;
-  recomputeNoiseAmplitude();
+  setNoiseLevel(0.0);
   for (int32_t i = 0; i < maxParticleCount; i++) {
     gradients[i] = 0.0;
     positions[i] = i < static_cast<int32_t>(at.size()) ? at[i] : 0.0;
   }
   clearHistogram();
-}
-
-void setWellCount(int32_t wells) {
-  wellCount = wells;
-  recomputePlotScaleX();
-  recomputeLeftEdge();
-  recomputeRightEdge();
 }
 
 struct EdgeCase {
@@ -134,8 +127,7 @@ TEST(Move, PureDriftWithoutNoise) {
 TEST(Move, AddsTheOldPositionLast) {
   placeParticles();
   particleCount = 1000;
-  noiseLevel = 0.4;
-  recomputeNoiseAmplitude();
+  setNoiseLevel(0.4);
   std::vector<double> old(1000);
   for (int32_t i = 0; i < 1000; i++) {
     old[i] = std::sin(i * 0.7) * 10.0;
@@ -187,8 +179,7 @@ TEST_P(SampleCount, IsTheSquareOfHalfLessOne) {
   placeParticles();
   updateFrameState();
   particleCount = c.count;
-  noiseLevel = 0.4;
-  recomputeNoiseAmplitude();
+  setNoiseLevel(0.4);
   std::vector<double> before(positions.storage, positions.storage + maxParticleCount);
   const int32_t seed = randomSeed;
   stepSimulation();

@@ -1,12 +1,13 @@
-#include "view/frame_state.h"
+#include "simulation/frame_state.h"
 
 #include "frame/state.h"
 #include "simulation/landscape.h"
 
-void storeGradients() {
+void storeGradients(ParticleDrawing draw) {
   for (int32_t i = 0; i < particleCount; i++) {
     evaluatePotential(positions[i]);
     gradients[i] = gradientSum;
+    if (draw != nullptr) draw(i, potentialSum);
   }
 }
 
