@@ -4,9 +4,9 @@
 
 #include "experiments.h"
 #include "frame/state.h"
+#include "simulation/frame_state.h"
 #include "simulation/time_step.h"
 #include "theory.h"
-#include "simulation/frame_state.h"
 
 void runDistribution(const DistributionSettings& settings) {
   startModel(settings.model);
@@ -35,7 +35,8 @@ void runDistribution(const DistributionSettings& settings) {
         counts[bin]++;
       }
     }
-    if (progress.due()) std::fprintf(stderr, "distribution: step %lld of %lld\n", (long long)step, (long long)settings.steps);
+    if (progress.due())
+      std::fprintf(stderr, "distribution: step %lld of %lld\n", (long long)step, (long long)settings.steps);
   }
 
   std::vector<double> edges(bins + 1);
@@ -63,5 +64,6 @@ void runDistribution(const DistributionSettings& settings) {
   std::fprintf(stderr,
                "distribution: %lld positions in range, %lld outside; chi-square %.4g over %d bins with an "
                "expected count of 5 or more (%d degrees of freedom)\n",
-               (long long)inRange, (long long)outside, chiSquare, testedBins, testedBins > 0 ? testedBins - 1 : 0);
+               (long long)inRange, (long long)outside, chiSquare, testedBins,
+               testedBins > 0 ? testedBins - 1 : 0);
 }

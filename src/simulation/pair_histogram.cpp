@@ -26,7 +26,8 @@ static_assert(tableStride > histogramBins, "each table needs its discard slot");
 
 using PartialCounts = int32_t[partialTables * tableStride];
 
-// The straightforward sample, for the tail of a row that fills no whole batch.
+// The straightforward sample: the plain path takes every one, the vector paths the tail of a
+// row that fills no whole batch.
 inline void countOne(const double* row, double origin, int32_t j, int32_t* table) {
   double d = row[j] - origin;
   if (d < 0) d = -d;

@@ -16,9 +16,9 @@
 #include "controls/keyboard.h"
 #include "frame/state.h"
 #include "reliability/allocation_counter.h"
+#include "simulation/frame_state.h"
 #include "simulation/initial_configuration.h"
 #include "simulation/time_step.h"
-#include "simulation/frame_state.h"
 
 namespace {
 
@@ -60,9 +60,9 @@ std::vector<Press> roundOfKeys() {
   add("RRrrrR", 150);
   add("MMMMMMMMM", 60);  // 8 ... 1024, then the cap holds
   add("mmmmmmmm", 60);
-  add("mm", 150);        // 2 and 1 wells: a flat landscape
+  add("mm", 150);  // 2 and 1 wells: a flat landscape
   add("MM", 150);
-  add("nnnnn", 150);     // 150 ... -50: nothing moves
+  add("nnnnn", 150);  // 150 ... -50: nothing moves
   add("NNNNN", 150);
   add("NNNNNNNNNNNNNNNNN", 4);  // 250 ... 1000, then the cap holds
   add("nnnnnnnnnnnnnnnn", 4);
@@ -105,7 +105,8 @@ SoakFigures soak(const std::vector<Press>& round, int64_t steps) {
   while (wellCount < 4) keyboard('M', 0, 0), figures.keys++;
   while (particleCount > 200) keyboard('n', 0, 0), figures.keys++;
   while (particleCount < 200) keyboard('N', 0, 0), figures.keys++;
-  for (const char* k = "mmmMd"; *k != '\0'; k++) keyboard(static_cast<unsigned char>(*k), 0, 0), figures.keys++;
+  for (const char* k = "mmmMd"; *k != '\0'; k++)
+    keyboard(static_cast<unsigned char>(*k), 0, 0), figures.keys++;
   for (; figures.steps < steps; figures.steps++) stepAndFrame();
   figures.pagesAtEnd = residentPages();
   return figures;
@@ -129,12 +130,13 @@ TEST(Soak, EveryKeyPathWithNoAllocationAndFlatMemory) {
   allocation_counter::stop();
   std::cout.rdbuf(console);
 
-  std::printf("soak: %lld steps with a frame after each, %lld keys; %llu operator new, %llu C allocator "
-              "calls%s; resident %ld pages at start, %ld at end\n",
-              static_cast<long long>(f.steps), static_cast<long long>(f.keys),
-              static_cast<unsigned long long>(allocation_counter::newCalls()),
-              static_cast<unsigned long long>(allocation_counter::mallocCalls()),
-              allocation_counter::countsMalloc() ? "" : " (not counted here)", f.pagesAtStart, f.pagesAtEnd);
+  std::printf(
+      "soak: %lld steps with a frame after each, %lld keys; %llu operator new, %llu C allocator "
+      "calls%s; resident %ld pages at start, %ld at end\n",
+      static_cast<long long>(f.steps), static_cast<long long>(f.keys),
+      static_cast<unsigned long long>(allocation_counter::newCalls()),
+      static_cast<unsigned long long>(allocation_counter::mallocCalls()),
+      allocation_counter::countsMalloc() ? "" : " (not counted here)", f.pagesAtStart, f.pagesAtEnd);
   EXPECT_EQ(f.steps, steps);
   EXPECT_EQ(allocation_counter::newCalls(), 0u);
   EXPECT_EQ(allocation_counter::mallocCalls(), 0u);
