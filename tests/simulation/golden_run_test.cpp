@@ -10,10 +10,10 @@
 
 #include "controls/keyboard.h"
 #include "frame/state.h"
+#include "simulation/frame_state.h"
 #include "simulation/initial_configuration.h"
 #include "simulation/reference_model.h"
 #include "simulation/time_step.h"
-#include "simulation/frame_state.h"
 
 namespace {
 
