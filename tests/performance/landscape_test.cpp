@@ -26,6 +26,10 @@ uint64_t bits(double value) {
   return pattern;
 }
 
+// Every number bit for bit; a NaN only as a NaN. The compiler may write term * (-depth) as
+// -(term * depth), one fnmul on aarch64, which flips nothing but the sign of a NaN.
+bool sameResult(double a, double b) { return bits(a) == bits(b) || (std::isnan(a) && std::isnan(b)); }
+
 // Silences the keys' console echo for the life of the test.
 class QuietConsole {
  public:
@@ -115,7 +119,7 @@ int64_t compareState(std::mt19937_64& random, Coverage& coverage, const std::str
     evaluatePotential(x);
     coverage.comparisons++;
     if (fullPotential != 0.0) coverage.nonzeroResults++;
-    if (bits(potentialSum) != bits(fullPotential) || bits(gradientSum) != bits(fullGradient)) {
+    if (!sameResult(potentialSum, fullPotential) || !sameResult(gradientSum, fullGradient)) {
       if (++mismatches <= 5) {
         ADD_FAILURE() << "x = " << x << " wells " << wellCount << " depth " << wellDepth << " irregularity "
                       << irregularity << ": U " << potentialSum << " against " << fullPotential << ", dU/dx "
