@@ -11,5 +11,5 @@ build_web_page() {
   emcmake cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DQUELVANTA_WEB=ON -DQUELVANTA_WINDOW=OFF \
     -DBUILD_TESTING=OFF -DQUELVANTA_BENCHMARKS=OFF -DQUELVANTA_EXPERIMENTS=OFF "$@" >/dev/null \
     2> >(grep -v "^configure: " >&2)
-  cmake --build "$dir" -j "$(nproc)"
+  cmake --build "$dir" -j "${jobs:-$(nproc)}"
 }

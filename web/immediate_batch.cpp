@@ -82,65 +82,6 @@ void drawFullPrimitive() {
   primitiveCount = n;
 }
 
-// The planes of the view volume a point lies beyond, one bit each.
-int outsideBits(const float* matrix, const float* p) {
-  float clip[4];
-  for (int row = 0; row < 4; row++) {
-    clip[row] = matrix[row] * p[0] + matrix[4 + row] * p[1] + matrix[8 + row] * p[2] + matrix[12 + row];
-  }
-  const float w = clip[3];
-  return (clip[0] < -w) | (clip[0] > w) << 1 | (clip[1] < -w) << 2 | (clip[1] > w) << 3 |
-         (clip[2] < -w) << 4 | (clip[2] > w) << 5;
-}
-
-// The same for the identity, the frame's matrix: the point is its own clip position.
-int outsideBitsUntransformed(const float* p) {
-  return (p[0] < -1.0f) | (p[0] > 1.0f) << 1 | (p[1] < -1.0f) << 2 | (p[1] > 1.0f) << 3 |
-         (p[2] < -1.0f) << 4 | (p[2] > 1.0f) << 5;
-}
-
-bool isIdentity(const float* matrix) {
-  for (int i = 0; i < 16; i++) {
-    if (matrix[i] != (i % 5 == 0 ? 1.0f : 0.0f)) return false;
-  }
-  return true;
-}
-
-void bothMatrices(float* product);
-
-// A long strip (the curve at many wells) runs mostly beyond the window's edges. A vertex
-// whose two neighbours lie beyond the same plane as itself joins two segments that draw
-// nothing, and the segment that replaces them lies beyond that plane too (the half-space is
-// convex): dropped, it leaves every drawn pixel as it was.
-template <typename Classify>
-void dropHiddenStripVertices(Classify outside) {
-  int kept = 1;
-  int keptBits = outside(primitive);
-  int bits = outside(primitive + 3);
-  for (int i = 1; i < primitiveCount - 1; i++) {
-    const int nextBits = outside(primitive + 3 * (i + 1));
-    if ((keptBits & bits & nextBits) == 0) {
-      for (int c = 0; c < 3; c++) primitive[3 * kept + c] = primitive[3 * i + c];
-      kept++;
-      keptBits = bits;
-    }
-    bits = nextBits;
-  }
-  for (int c = 0; c < 3; c++) primitive[3 * kept + c] = primitive[3 * (primitiveCount - 1) + c];
-  primitiveCount = kept + 1;
-}
-
-void dropHiddenStripVertices() {
-  if (primitiveCount < 3) return;
-  float matrix[16];
-  bothMatrices(matrix);
-  if (isIdentity(matrix)) {
-    dropHiddenStripVertices(outsideBitsUntransformed);
-  } else {
-    dropHiddenStripVertices([&matrix](const float* p) { return outsideBits(matrix, p); });
-  }
-}
-
 // --- spheres
 
 // The native sphere: its poles and a ring of slices for each stack between. Its facets (a
@@ -308,7 +249,6 @@ void __wrap_glVertex3f(GLfloat x, GLfloat y, GLfloat z) {
 void __wrap_glEnd() {
   if (!insidePrimitive) return;
   insidePrimitive = false;
-  if (primitiveMode == GL_LINE_STRIP) dropHiddenStripVertices();
   drawArray(primitiveMode, primitive, 3, primitiveCount);
   primitiveCount = 0;
 }
