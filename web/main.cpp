@@ -1,17 +1,12 @@
 // The page's entry: the native start-up sequence, with the console wait and the keys handed
 // over by the page (a browser has no blocking console read and no window of its own).
 
-#include <GL/glut.h>
 #include <emscripten.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "controls/keyboard.h"
 #include "frame/startup.h"
-#include "simulation/idle.h"
-#include "simulation/initial_configuration.h"
-#include "view/display.h"
 #include "web/glut_loop.h"
 
 // The keyboard callback calls std::exit from inside the running loop, where a plain exit
@@ -34,18 +29,7 @@ int main() {
 extern "C" EMSCRIPTEN_KEEPALIVE void quelvantaStart() {
   static char name[] = "quelvanta";
   static char* argv[] = {name, nullptr};
-  int argc = 1;
-  placeParticles();
-  glutInit(&argc, argv);
-  glutInitWindowPosition(0, 0);
-  glutInitWindowSize(300, 300);
-  glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-  glutCreateWindow("Quelvanta");
-  initScene();
-  glutKeyboardFunc(keyboard);
-  glutDisplayFunc(display);
-  glutIdleFunc(idle);
-  glutMainLoop();
+  startSimulationWindow(1, argv);
 }
 
 // One key typed into the canvas, as the character code the native toolkit would deliver.

@@ -54,6 +54,11 @@ int runProgram(int argc, char** argv) {
   // skipped: a bare Enter keeps it waiting; end of input lets start-up go on at once.
   char c;
   std::cin >> c;
+  startSimulationWindow(argc, argv);
+  return 0;
+}
+
+void startSimulationWindow(int argc, char** argv) {
   placeParticles();
   glutInit(&argc, argv);
   glutInitWindowPosition(0, 0);
@@ -65,5 +70,4 @@ int runProgram(int argc, char** argv) {
   glutDisplayFunc(display);
   glutIdleFunc(idle);
   glutMainLoop();
-  return 0;
 }

@@ -19,3 +19,7 @@ void initScene();
 
 // The start-up sequence from the introduction to the event loop, which does not return.
 int runProgram(int argc, char** argv);
+
+// The part of it after the console read: the particles placed, the window opened, the
+// callbacks registered, then the event loop. The page calls it once its line is typed.
+void startSimulationWindow(int argc, char** argv);

@@ -8,12 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "controls/keyboard.h"
 #include "frame/state.h"
-#include "simulation/frame_state.h"
-#include "simulation/initial_configuration.h"
+#include "simulation/golden_scripts.h"
 #include "simulation/reference_model.h"
-#include "simulation/time_step.h"
 
 namespace {
 
@@ -107,59 +104,16 @@ void expectStateEquals(const reference::Model& m) {
   expectTable("histogram", histogram, m.histogram);
 }
 
-// A script: "p" places the particles, "f" is a frame's state work, "s" a step, any other
-// letter a key; a segment runs its letters the given number of times.
-struct Segment {
-  const char* letters;
-  int32_t times;
-};
-
 // Counts of the histogram as each frame found it that differ from the second implementation's.
 int32_t framesWithOtherCounts = 0;
 
-void play(const std::vector<Segment>& script, reference::Model& model) {
-  for (const Segment& segment : script) {
-    for (int32_t n = 0; n < segment.times; n++) {
-      for (const char* c = segment.letters; *c != '\0'; c++) {
-        switch (*c) {
-          case 'p':
-            placeParticles();
-            model.place();
-            break;
-          case 'f':
-            for (int32_t bin = 0; bin < histogramBins; bin++) {
-              if (histogram[bin] != model.histogram[bin]) {
-                framesWithOtherCounts++;
-                break;
-              }
-            }
-            updateFrameState();
-            model.frame();
-            break;
-          case 's':
-            stepSimulation();
-            model.step();
-            break;
-          case ' ':
-            break;
-          default:
-            keyboard(static_cast<unsigned char>(*c), 0, 0);
-            model.key(*c);
-            break;
-        }
-      }
+void countFrameWithOtherCounts(const reference::Model& model) {
+  for (int32_t bin = 0; bin < histogramBins; bin++) {
+    if (histogram[bin] != model.histogram[bin]) {
+      framesWithOtherCounts++;
+      return;
     }
   }
-}
-
-// Still start, noise and depth, irregular wells redrawn, two steps per frame, more wells
-// (their offsets partly never drawn), fewer wells down to one (which sums none), the
-// not-a-number noise of a negative level and back, and a last step whose counts stay.
-std::vector<Segment> scriptAt(const char* particles) {
-  return {{"p f", 1},   {particles, 1},     {"f", 1},      {"s f", 20}, {"D D V V", 1}, {"s f", 150},
-          {"R R", 1},   {"s f", 150},       {"s s f", 40}, {"M", 1},    {"s f", 150},   {"r D D D", 1},
-          {"s f", 150}, {"m m", 1},         {"s f", 150},  {"m", 1},    {"s f", 30},    {"M M v R", 1},
-          {"s f", 150}, {"d d d d d d", 1}, {"s f", 5},    {"D D", 1},  {"s f", 100},   {"s", 1}};
 }
 
 // glibc chooses its exp, log, pow, sin and cos by processor, and its x86-64 code paths for
@@ -227,7 +181,7 @@ void runGolden(const char* particles, uint64_t MathLibrary::*pin) {
   ASSERT_NE(library, nullptr) << "unknown math library variant, its results:\n" << seen;
   std::printf("math library variant: %s\n", library->name);
   reference::Model model;
-  play(scriptAt(particles), model);
+  golden::play(golden::scriptAt(particles), model, countFrameWithOtherCounts);
   expectStateEquals(model);
   EXPECT_EQ(framesWithOtherCounts, 0);
   const uint64_t hash = hashOfTheWholeState();
@@ -237,9 +191,8 @@ void runGolden(const char* particles, uint64_t MathLibrary::*pin) {
 
 TEST(GoldenRun, TwoHundredParticles) { runGolden("", &MathLibrary::twoHundredParticles); }
 
-// Sixteen presses of N reach the cap of 1000; n and N once more on the way.
 TEST(GoldenRun, ThousandParticles) {
-  runGolden("N N N N N N N N n N N N N N N N N N N", &MathLibrary::thousandParticles);
+  runGolden(golden::thousandParticleKeys, &MathLibrary::thousandParticles);
 }
 
 }  // namespace

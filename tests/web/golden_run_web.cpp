@@ -11,12 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "controls/keyboard.h"
 #include "frame/state.h"
-#include "simulation/frame_state.h"
-#include "simulation/initial_configuration.h"
+#include "simulation/golden_scripts.h"
 #include "simulation/reference_model.h"
-#include "simulation/time_step.h"
 #include "simulation/whole_state.h"
 
 namespace {
@@ -60,50 +57,6 @@ void expectStateEquals(const reference::Model& m) {
   expectTable("histogram", histogram, m.histogram);
 }
 
-// The script language of the native golden runs: "p" places the particles, "f" is a frame's
-// state work, "s" a step, any other letter a key.
-struct Segment {
-  const char* letters;
-  int32_t times;
-};
-
-void play(const std::vector<Segment>& script, reference::Model& model) {
-  for (const Segment& segment : script) {
-    for (int32_t n = 0; n < segment.times; n++) {
-      for (const char* c = segment.letters; *c != '\0'; c++) {
-        switch (*c) {
-          case 'p':
-            placeParticles();
-            model.place();
-            break;
-          case 'f':
-            expectTable("histogram before a frame", histogram, model.histogram);
-            updateFrameState();
-            model.frame();
-            break;
-          case 's':
-            stepSimulation();
-            model.step();
-            break;
-          case ' ':
-            break;
-          default:
-            keyboard(static_cast<unsigned char>(*c), 0, 0);
-            model.key(*c);
-            break;
-        }
-      }
-    }
-  }
-}
-
-std::vector<Segment> scriptAt(const char* particles) {
-  return {{"p f", 1},   {particles, 1},     {"f", 1},      {"s f", 20}, {"D D V V", 1}, {"s f", 150},
-          {"R R", 1},   {"s f", 150},       {"s s f", 40}, {"M", 1},    {"s f", 150},   {"r D D D", 1},
-          {"s f", 150}, {"m m", 1},         {"s f", 150},  {"m", 1},    {"s f", 30},    {"M M v R", 1},
-          {"s f", 150}, {"d d d d d d", 1}, {"s f", 5},    {"D D", 1},  {"s f", 100},   {"s", 1}};
-}
-
 // FNV-1a over every byte of the state.
 uint64_t hashOfTheWholeState() {
   uint64_t hash = 14695981039346656037ull;
@@ -117,11 +70,10 @@ struct Run {
   uint64_t pinned;
 };
 
-// Sixteen presses of N reach the cap of 1000; n and N once more on the way. The same hash
-// over the native state gives the native pins (0x9f801484731a849f and 0x82d08aa6d2ff784c).
+// The same hash over the native state gives the native pins (0x9f801484731a849f and 0x82d08aa6d2ff784c).
 const Run runs[] = {
     {"200", "", 0xd566d97c67531280ull},
-    {"1000", "N N N N N N N N n N N N N N N N N N N", 0x85163248a43427d7ull},
+    {"1000", golden::thousandParticleKeys, 0x85163248a43427d7ull},
 };
 
 }  // namespace
@@ -136,7 +88,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   reference::Model model;
-  play(scriptAt(run->particles), model);
+  golden::play(golden::scriptAt(run->particles), model, [](const reference::Model& m) {
+    expectTable("histogram before a frame", histogram, m.histogram);
+  });
   expectStateEquals(model);
   const uint64_t hash = hashOfTheWholeState();
   std::printf("\nstate hash 0x%016llx\n", static_cast<unsigned long long>(hash));
