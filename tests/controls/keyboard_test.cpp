@@ -16,6 +16,7 @@
 #include "frame/state.h"
 #include "simulation/initial_configuration.h"
 #include "simulation/random_source.h"
+#include "simulation/whole_state.h"
 
 namespace {
 
@@ -53,29 +54,7 @@ class EchoRecorder : public std::streambuf {
   }
 };
 
-template <typename T>
-void append(std::string& out, const T& value) {
-  out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-template <typename T>
-void append(std::string& out, const FixedArray<T>& table) {
-  out.append(reinterpret_cast<const char*>(table.storage), sizeof(T) * static_cast<size_t>(table.count));
-}
-
-// Every byte of the process-wide state.
-std::string wholeState() {
-  std::string s;
-  append(s, wellCount), append(s, wellSpacing), append(s, plotScaleY), append(s, particleCount);
-  append(s, timeStep), append(s, friction), append(s, randomSeed), append(s, noiseLevel);
-  append(s, wellDepth), append(s, irregularity), append(s, plotScaleX), append(s, noiseAmplitude);
-  append(s, mobilityStep), append(s, leftEdge), append(s, rightEdge), append(s, wellOffsetBound);
-  append(s, positions), append(s, gradients), append(s, noiseSamples), append(s, wellOffsets);
-  append(s, histogram), append(s, potentialSum), append(s, gradientSum), append(s, textBuffer);
-  append(s, ratioTextRed), append(s, ratioTextGreen), append(s, secondSeed), append(s, lastOutput);
-  append(s, shuffleTable);
-  if (shuffleTable != nullptr) append(s, *shuffleTable);
-  return s;
-}
+using whole_state::append;
 
 // The state apart from what a key may change: the five parameters, the four derived
 // values, the offsets with their bound and the random source.
@@ -332,9 +311,9 @@ TEST_F(Keys, EveryOtherCodeChangesNothingAndWritesNothing) {
   press("DDVRMnr");
   for (int code = 0; code < 256; code++) {
     if (commands.find(static_cast<char>(code)) != std::string::npos) continue;
-    const std::string before = wholeState();
+    const std::string before = whole_state::snapshot();
     EXPECT_EQ(press(std::string(1, static_cast<char>(code))), "") << "code " << code;
-    EXPECT_EQ(wholeState(), before) << "code " << code;
+    EXPECT_EQ(whole_state::snapshot(), before) << "code " << code;
   }
 }
 
