@@ -70,38 +70,11 @@ bool sameBits(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-template <typename Table, typename Vector>
-void expectTable(const char* name, const Table& table, const Vector& expected) {
-  for (int32_t i = 0; i < table.count; i++) {
-    const auto value = table[i];
-    const auto wanted = static_cast<decltype(value)>(expected[i]);
-    EXPECT_TRUE(sameBits(value, wanted)) << name << "[" << i << "] " << value << " against " << wanted;
-  }
-}
-
 // The program's state against the plain second implementation, to the last bit.
 void expectStateEquals(const reference::Model& m) {
-  EXPECT_EQ(wellCount, m.wellCount);
-  EXPECT_EQ(particleCount, m.particleCount);
-  EXPECT_TRUE(sameBits(noiseLevel, m.noiseLevel)) << noiseLevel;
-  EXPECT_TRUE(sameBits(wellDepth, m.wellDepth)) << wellDepth;
-  EXPECT_TRUE(sameBits(irregularity, m.irregularity)) << irregularity;
-  EXPECT_TRUE(sameBits(plotScaleX, m.plotScaleX)) << plotScaleX;
-  EXPECT_TRUE(sameBits(noiseAmplitude, m.noiseAmplitude)) << noiseAmplitude;
-  EXPECT_TRUE(sameBits(mobilityStep, m.mobilityStep)) << mobilityStep;
-  EXPECT_TRUE(sameBits(leftEdge, m.leftEdge)) << leftEdge;
-  EXPECT_TRUE(sameBits(rightEdge, m.rightEdge)) << rightEdge;
-  EXPECT_TRUE(sameBits(potentialSum, m.potentialSum)) << potentialSum;
-  EXPECT_TRUE(sameBits(gradientSum, m.gradientSum)) << gradientSum;
-  EXPECT_EQ(randomSeed, m.generator.seed);
-  EXPECT_EQ(secondSeed, m.generator.second);
-  EXPECT_EQ(lastOutput, m.generator.last);
-  expectTable("shuffleTable", *shuffleTable, m.generator.table);
-  expectTable("positions", positions, m.positions);
-  expectTable("gradients", gradients, m.gradients);
-  expectTable("noiseSamples", noiseSamples, m.noise);
-  expectTable("wellOffsets", wellOffsets, m.offsets);
-  expectTable("histogram", histogram, m.histogram);
+  golden::compareWithReference(m, [](const char* name, int32_t i) {
+    ADD_FAILURE() << name << "[" << i << "] differs from the reference";
+  });
 }
 
 // Counts of the histogram as each frame found it that differ from the second implementation's.

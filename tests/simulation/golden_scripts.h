@@ -4,9 +4,12 @@
 // side. The native runs and the page's core play the same ones.
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "controls/keyboard.h"
+#include "frame/state.h"
 #include "simulation/frame_state.h"
 #include "simulation/initial_configuration.h"
 #include "simulation/reference_model.h"
@@ -66,5 +69,39 @@ inline std::vector<Segment> scriptAt(const char* particles) {
 
 // Sixteen presses of N reach the cap of 1000; n and N once more on the way.
 constexpr const char* thousandParticleKeys = "N N N N N N N N n N N N N N N N N N N";
+
+// Calls differs(name, index) for every value of the program's state whose bits are not the
+// reference's (index 0 for a single value).
+template <typename Differs>
+void compareWithReference(const reference::Model& m, Differs differs) {
+  const auto value = [&differs](const char* name, int32_t index, const auto& have, const auto& want) {
+    const auto wanted = static_cast<std::remove_cv_t<std::remove_reference_t<decltype(have)>>>(want);
+    if (std::memcmp(&have, &wanted, sizeof wanted) != 0) differs(name, index);
+  };
+  const auto table = [&value](const char* name, const auto& have, const auto& want) {
+    for (int32_t i = 0; i < have.count; i++) value(name, i, have[i], want[i]);
+  };
+  value("wellCount", 0, wellCount, m.wellCount);
+  value("particleCount", 0, particleCount, m.particleCount);
+  value("noiseLevel", 0, noiseLevel, m.noiseLevel);
+  value("wellDepth", 0, wellDepth, m.wellDepth);
+  value("irregularity", 0, irregularity, m.irregularity);
+  value("plotScaleX", 0, plotScaleX, m.plotScaleX);
+  value("noiseAmplitude", 0, noiseAmplitude, m.noiseAmplitude);
+  value("mobilityStep", 0, mobilityStep, m.mobilityStep);
+  value("leftEdge", 0, leftEdge, m.leftEdge);
+  value("rightEdge", 0, rightEdge, m.rightEdge);
+  value("potentialSum", 0, potentialSum, m.potentialSum);
+  value("gradientSum", 0, gradientSum, m.gradientSum);
+  value("randomSeed", 0, randomSeed, m.generator.seed);
+  value("secondSeed", 0, secondSeed, m.generator.second);
+  value("lastOutput", 0, lastOutput, m.generator.last);
+  table("shuffleTable", *shuffleTable, m.generator.table);
+  table("positions", positions, m.positions);
+  table("gradients", gradients, m.gradients);
+  table("noiseSamples", noiseSamples, m.noise);
+  table("wellOffsets", wellOffsets, m.offsets);
+  table("histogram", histogram, m.histogram);
+}
 
 }  // namespace golden

@@ -20,41 +20,8 @@ namespace {
 
 int failures = 0;
 
-template <typename A, typename B>
-void expectSameBits(const char* name, int32_t index, const A& value, const B& wanted) {
-  const A converted = static_cast<A>(wanted);
-  if (std::memcmp(&value, &converted, sizeof(A)) != 0) {
-    if (failures++ < 20) std::printf("differs: %s[%d]\n", name, index);
-  }
-}
-
-template <typename T, typename Vector>
-void expectTable(const char* name, const FixedArray<T>& table, const Vector& expected) {
-  for (int32_t i = 0; i < table.count; i++) expectSameBits(name, i, table[i], expected[i]);
-}
-
-void expectStateEquals(const reference::Model& m) {
-  expectSameBits("wellCount", 0, wellCount, m.wellCount);
-  expectSameBits("particleCount", 0, particleCount, m.particleCount);
-  expectSameBits("noiseLevel", 0, noiseLevel, m.noiseLevel);
-  expectSameBits("wellDepth", 0, wellDepth, m.wellDepth);
-  expectSameBits("irregularity", 0, irregularity, m.irregularity);
-  expectSameBits("plotScaleX", 0, plotScaleX, m.plotScaleX);
-  expectSameBits("noiseAmplitude", 0, noiseAmplitude, m.noiseAmplitude);
-  expectSameBits("mobilityStep", 0, mobilityStep, m.mobilityStep);
-  expectSameBits("leftEdge", 0, leftEdge, m.leftEdge);
-  expectSameBits("rightEdge", 0, rightEdge, m.rightEdge);
-  expectSameBits("potentialSum", 0, potentialSum, m.potentialSum);
-  expectSameBits("gradientSum", 0, gradientSum, m.gradientSum);
-  expectSameBits("randomSeed", 0, randomSeed, m.generator.seed);
-  expectSameBits("secondSeed", 0, secondSeed, m.generator.second);
-  expectSameBits("lastOutput", 0, lastOutput, m.generator.last);
-  expectTable("shuffleTable", *shuffleTable, m.generator.table);
-  expectTable("positions", positions, m.positions);
-  expectTable("gradients", gradients, m.gradients);
-  expectTable("noiseSamples", noiseSamples, m.noise);
-  expectTable("wellOffsets", wellOffsets, m.offsets);
-  expectTable("histogram", histogram, m.histogram);
+void reportDifference(const char* name, int32_t index) {
+  if (failures++ < 20) std::printf("differs: %s[%d]\n", name, index);
 }
 
 // FNV-1a over every byte of the state.
@@ -89,9 +56,11 @@ int main(int argc, char** argv) {
   }
   reference::Model model;
   golden::play(golden::scriptAt(run->particles), model, [](const reference::Model& m) {
-    expectTable("histogram before a frame", histogram, m.histogram);
+    for (int32_t bin = 0; bin < histogramBins; bin++) {
+      if (histogram[bin] != m.histogram[bin]) reportDifference("histogram before a frame", bin);
+    }
   });
-  expectStateEquals(model);
+  golden::compareWithReference(model, reportDifference);
   const uint64_t hash = hashOfTheWholeState();
   std::printf("\nstate hash 0x%016llx\n", static_cast<unsigned long long>(hash));
   if (hash != run->pinned) {
