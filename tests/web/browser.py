@@ -5,13 +5,15 @@ import functools
 import http.server
 import os
 import shutil
+import socket
 import struct
+import subprocess
 import tempfile
 import threading
+import time
 import zlib
 
 from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 
 
 class PageServer:
@@ -36,34 +38,94 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def chromium_options(profile):
-    options = webdriver.ChromeOptions()
-    options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
+def chromium_command(profile):
+    command = [shutil.which("chromium") or "/usr/bin/chromium"]
     # The machine has no network and no GPU: nothing reaches out, WebGL runs in software.
-    for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--enable-unsafe-swiftshader", "--force-device-scale-factor=1", "--window-size=800,900",
-                 "--user-data-dir=" + profile):
-        options.add_argument(flag)
+    command += ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                "--enable-unsafe-swiftshader", "--force-device-scale-factor=1", "--window-size=800,900",
+                "--user-data-dir=" + profile, "--remote-debugging-address=127.0.0.1",
+                "--remote-debugging-port=0"]
     if os.geteuid() == 0:
         # Chromium refuses to start its sandbox as root.
-        options.add_argument("--no-sandbox")
-    return options
+        command.append("--no-sandbox")
+    return command + ["about:blank"]
 
 
 class Browser:
-    """One headless Chromium with a fresh profile of its own."""
+    """One headless Chromium with a fresh profile of its own, driven through chromedriver.
+
+    Both are started here and reached at 127.0.0.1: left to themselves, selenium and
+    chromedriver find each other and the browser at "localhost", a name that a minimal
+    system (no /etc/hosts) cannot resolve."""
 
     def __init__(self):
         self.profile = tempfile.mkdtemp(prefix="quelvanta-chromium-")
-        service = Service(executable_path=shutil.which("chromedriver") or "/usr/bin/chromedriver")
-        self.driver = webdriver.Chrome(service=service, options=chromium_options(self.profile))
+        self.processes = []
+        try:
+            chromium = self.start(chromium_command(self.profile))
+            # Chromium writes the port it chose for its debugging protocol into the profile.
+            active = os.path.join(self.profile, "DevToolsActivePort")
+            wait_until(lambda: os.path.exists(active) and open(active).readline().strip(), chromium,
+                       "Chromium's debugging port")
+            browser_port = int(open(active).readline())
+            driver_port = free_port()
+            chromedriver = self.start([shutil.which("chromedriver") or "/usr/bin/chromedriver",
+                                       "--port=%d" % driver_port])
+            wait_until(lambda: listening(driver_port), chromedriver, "chromedriver")
+            options = webdriver.ChromeOptions()
+            options.debugger_address = "127.0.0.1:%d" % browser_port
+            self.driver = webdriver.Remote(command_executor="http://127.0.0.1:%d" % driver_port,
+                                           options=options)
+        except BaseException:
+            self.stop()
+            raise
+
+    def start(self, command):
+        process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(process)
+        return process
+
+    def stop(self):
+        for process in reversed(self.processes):
+            process.terminate()
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        shutil.rmtree(self.profile, ignore_errors=True)
 
     def close(self):
         try:
             self.driver.quit()
         finally:
-            shutil.rmtree(self.profile, ignore_errors=True)
+            self.stop()
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def listening(port):
+    try:
+        with socket.create_connection(("127.0.0.1", port), timeout=1):
+            return True
+    except OSError:
+        return False
+
+
+def wait_until(ready, process, what, seconds=30):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if process.poll() is not None:
+            raise RuntimeError("%s: the process ended with status %d" % (what, process.returncode))
+        if ready():
+            return
+        time.sleep(0.05)
+    raise RuntimeError("%s: not ready within %d s" % (what, seconds))
 
 
 class Image:
