@@ -57,13 +57,18 @@ start_private_xvfb() {
   fi
 }
 
+# stop_pid PID: ends that child of the script, if still running, and waits for it.
+stop_pid() {
+  if [ -n "$1" ]; then
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+  fi
+}
+
 # stop_private_xvfb: stops the server started above, by its pid.
 stop_private_xvfb() {
-  if [ -n "${xvfb_pid:-}" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
-  fi
+  stop_pid "${xvfb_pid:-}"
+  xvfb_pid=""
 }
 
 # start_program WORKDIR COMMAND...: runs COMMAND (the program, or a wrapper such as env or
@@ -146,9 +151,6 @@ end_program() {
 
 # kill_program: for the exit traps; ends the program, if still running, by its pid.
 kill_program() {
-  if [ -n "${program_pid:-}" ]; then
-    kill "$program_pid" 2>/dev/null || true
-    wait "$program_pid" 2>/dev/null || true
-    program_pid=""
-  fi
+  stop_pid "${program_pid:-}"
+  program_pid=""
 }

@@ -31,34 +31,31 @@ struct CurveSpan {
   int32_t first;
   int32_t last;
 };
+// The smallest k from `from` to `to` for which reached(k) holds, or to + 1 if none does;
+// reached must be false up to some k and true from there on.
+template <typename Reached>
+inline int32_t firstCurvePointWhere(int32_t from, int32_t to, Reached reached) {
+  int32_t below = from - 1;
+  int32_t above = to + 1;
+  while (above - below > 1) {
+    const int32_t middle = below + (above - below) / 2;
+    if (reached(middle)) {
+      above = middle;
+    } else {
+      below = middle;
+    }
+  }
+  return above;
+}
 inline CurveSpan shownCurvePoints() {
   if (wellCount <= 0) return {0, -1};
-  const auto leftOfWindow = [](int32_t k) { return screenAbscissa(curveAbscissa(k)) < -1.0f; };
+  const auto inOrRightOfWindow = [](int32_t k) { return !(screenAbscissa(curveAbscissa(k)) < -1.0f); };
   const auto rightOfWindow = [](int32_t k) { return screenAbscissa(curveAbscissa(k)) > 1.0f; };
-  // Largest k left of the window: below is left of it (or before the curve), above is not.
-  int32_t below = firstCurvePoint() - 1;
-  int32_t above = lastCurvePoint() + 1;
-  while (above - below > 1) {
-    const int32_t middle = below + (above - below) / 2;
-    if (leftOfWindow(middle)) {
-      below = middle;
-    } else {
-      above = middle;
-    }
-  }
-  const int32_t first = below < firstCurvePoint() ? firstCurvePoint() : below;
-  // Smallest k right of the window: below is not right of it, above is (or past the curve).
-  below = first - 1;
-  above = lastCurvePoint() + 1;
-  while (above - below > 1) {
-    const int32_t middle = below + (above - below) / 2;
-    if (rightOfWindow(middle)) {
-      above = middle;
-    } else {
-      below = middle;
-    }
-  }
-  const int32_t last = above > lastCurvePoint() ? lastCurvePoint() : above;
+  // The last point left of the window is the one before the first that is not.
+  const int32_t leftOnes = firstCurvePointWhere(firstCurvePoint(), lastCurvePoint(), inOrRightOfWindow) - 1;
+  const int32_t first = leftOnes < firstCurvePoint() ? firstCurvePoint() : leftOnes;
+  const int32_t right = firstCurvePointWhere(first, lastCurvePoint(), rightOfWindow);
+  const int32_t last = right > lastCurvePoint() ? lastCurvePoint() : right;
   return {first, last};
 }
 
