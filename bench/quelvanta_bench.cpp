@@ -16,11 +16,12 @@
 #include <vector>
 
 #include "frame/state.h"
-#include "simulation/frame_state.h"
 #include "simulation/landscape.h"
+#include "simulation/pair_histogram.h"
 #include "simulation/parameters.h"
 #include "simulation/reference_on_program_state.h"
 #include "simulation/time_step.h"
+#include "view/frame_description.h"
 #include "view/frame_geometry.h"
 
 namespace {
@@ -58,6 +59,13 @@ void placeSpread(int32_t count) {
   for (int32_t i = 0; i < count; i++) positions[i] = -16.0 + 40.0 * random.uniform();
 }
 
+// Where the window would draw a frame: its description, with the frame's writes to the state.
+void buildHeadlessFrame() {
+  static FrameDescription frame;
+  buildFrame(frame);
+  benchmark::DoNotOptimize(frame);
+}
+
 // Default wells with noise and depth: what a class sees after a few presses of D and V.
 void setLiveState(int32_t particles) {
   setWellCount(4);
@@ -66,7 +74,7 @@ void setLiveState(int32_t particles) {
   setWellDepth(2.0);
   setParticleCount(particles);
   placeClustered(particles);
-  updateFrameState();
+  buildHeadlessFrame();
 }
 
 void stepBenchmark(benchmark::State& state, int32_t particles) {
@@ -77,7 +85,7 @@ void stepBenchmark(benchmark::State& state, int32_t particles) {
     // A frame now and then keeps the drift current and the bins far from saturation.
     if (++sinceFrame == 16) {
       state.PauseTiming();
-      updateFrameState();
+      buildHeadlessFrame();
       sinceFrame = 0;
       state.ResumeTiming();
     }
@@ -100,25 +108,17 @@ void histogramBenchmark(benchmark::State& state, void (*count)(), void (*place)(
   state.SetItemsProcessed(state.iterations() * rows * rows);
 }
 
-// The potential work of one frame without the drawing: the curve points the frame draws
-// (the strip across the window, found as the frame finds it), then the gradient at every
-// particle (the program's own loop, or the same loop on the full sum).
-template <void (*evaluate)(double)>
-void curvePotential() {
-  const CurveSpan shown = shownCurvePoints();
-  for (int32_t k = shown.first; k <= shown.last; k++) {
-    evaluate(curveAbscissa(k));
-    benchmark::DoNotOptimize(potentialSum);
-  }
-}
-
-void framePotentialProgram() {
-  curvePotential<evaluatePotential>();
-  storeGradients();
-}
+// The potential work of one frame without the drawing: the program's whole frame description
+// (the curve points across the window, the gradient at every particle, the bars and texts),
+// against the same curve points and particles summed over every well.
+void framePotentialProgram() { buildHeadlessFrame(); }
 
 void framePotentialFullSum() {
-  curvePotential<evaluatePotentialFullSum>();
+  const CurveSpan shown = shownCurvePoints();
+  for (int32_t k = shown.first; k <= shown.last; k++) {
+    evaluatePotentialFullSum(curveAbscissa(k));
+    benchmark::DoNotOptimize(potentialSum);
+  }
   for (int32_t i = 0; i < particleCount; i++) {
     evaluatePotentialFullSum(positions[i]);
     gradients[i] = gradientSum;

@@ -4,7 +4,6 @@
 
 #include "experiments.h"
 #include "frame/state.h"
-#include "simulation/frame_state.h"
 #include "simulation/time_step.h"
 #include "theory.h"
 
@@ -52,7 +51,7 @@ void runDistribution(const DistributionSettings& settings) {
   const int64_t firstSampled = settings.steps - settings.sampleSteps + 1;
   for (int64_t step = 1; step <= settings.steps; step++) {
     stepSimulation();
-    updateFrameState();
+    buildHeadlessFrame();
     if (hasWells) {
       for (int32_t i = 0; i < particleCount; i++) {
         const int32_t well = nearestWell(positions[i]);

@@ -4,7 +4,6 @@
 
 #include "experiments.h"
 #include "frame/state.h"
-#include "simulation/frame_state.h"
 #include "simulation/parameters.h"
 #include "simulation/time_step.h"
 #include "theory.h"
@@ -26,7 +25,7 @@ Passages runSweepPoint(const EscapeSettings& settings, double start, double left
   std::vector<int64_t> startStep(count, 0);
   std::vector<int32_t> done(count, 0);
   for (int32_t i = 0; i < count; i++) positions[i] = start;
-  updateFrameState();
+  buildHeadlessFrame();
 
   Passages result;
   int32_t finished = 0;
@@ -46,7 +45,7 @@ Passages runSweepPoint(const EscapeSettings& settings, double start, double left
       }
     }
     // After the restarts, so that the next step drifts from the new positions.
-    updateFrameState();
+    buildHeadlessFrame();
     if (progress.due()) {
       std::fprintf(stderr, "escape: T/V %.4g, step %lld, %zu of %lld passages\n", noiseLevel / wellDepth,
                    (long long)step, result.times.size(), (long long)count * settings.passagesPerParticle);

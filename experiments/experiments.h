@@ -35,6 +35,10 @@ struct EscapeSettings {
 // Start-up exactly as the program runs it, then the options applied as the keys would.
 void startModel(const ModelSettings& model);
 
+// A frame where the window would draw one: its description built, with every write the frame
+// makes to the state (the gradients the next step uses, the emptied bins).
+void buildHeadlessFrame();
+
 // Each writes its CSV to standard output, progress and a summary to standard error.
 void runDistribution(const DistributionSettings& settings);
 // Status 1 when a sweep point ends with no finished passage, which leaves it no mean.

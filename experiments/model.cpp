@@ -2,9 +2,9 @@
 
 #include "experiments.h"
 #include "frame/state.h"
-#include "simulation/frame_state.h"
 #include "simulation/initial_configuration.h"
 #include "simulation/parameters.h"
+#include "view/frame_description.h"
 
 void startModel(const ModelSettings& model) {
   randomSeed = model.seed;
@@ -15,7 +15,12 @@ void startModel(const ModelSettings& model) {
   setWellCount(model.wells);
   setParticleCount(model.particles);
   // The window draws its first frame before the first step.
-  updateFrameState();
+  buildHeadlessFrame();
+}
+
+void buildHeadlessFrame() {
+  static FrameDescription frame;
+  buildFrame(frame);
 }
 
 namespace {

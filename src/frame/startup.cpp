@@ -11,7 +11,6 @@
 #include "controls/keyboard.h"
 #include "simulation/idle.h"
 #include "simulation/initial_configuration.h"
-#include "view/display.h"
 
 void writeIntroduction() {
   std::cout
@@ -48,17 +47,17 @@ void initScene() {
   glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
 }
 
-int runProgram(int argc, char** argv) {
+int runProgram(int argc, char** argv, DisplayCallback displayCallback) {
   writeIntroduction();
   // cin is tied to cout, so the introduction is flushed before the wait. White space is
   // skipped: a bare Enter keeps it waiting; end of input lets start-up go on at once.
   char c;
   std::cin >> c;
-  startSimulationWindow(argc, argv);
+  startSimulationWindow(argc, argv, displayCallback);
   return 0;
 }
 
-void startSimulationWindow(int argc, char** argv) {
+void startSimulationWindow(int argc, char** argv, DisplayCallback displayCallback) {
   placeParticles();
   glutInit(&argc, argv);
   glutInitWindowPosition(0, 0);
@@ -67,7 +66,7 @@ void startSimulationWindow(int argc, char** argv) {
   glutCreateWindow("Quelvanta");
   initScene();
   glutKeyboardFunc(keyboard);
-  glutDisplayFunc(display);
+  glutDisplayFunc(displayCallback);
   glutIdleFunc(idle);
   glutMainLoop();
 }

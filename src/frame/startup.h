@@ -17,9 +17,12 @@ void ignoreBrokenPipes();
 // current for the whole run (nothing else ever selects a matrix mode).
 void initScene();
 
+// The toolkit's display callback: the window's display(), or another painter's.
+using DisplayCallback = void (*)();
+
 // The start-up sequence from the introduction to the event loop, which does not return.
-int runProgram(int argc, char** argv);
+int runProgram(int argc, char** argv, DisplayCallback displayCallback);
 
 // The part of it after the console read: the particles placed, the window opened, the
 // callbacks registered, then the event loop. The page calls it once its line is typed.
-void startSimulationWindow(int argc, char** argv);
+void startSimulationWindow(int argc, char** argv, DisplayCallback displayCallback);

@@ -1,8 +1,7 @@
 #include "frame/state.h"
 
 #include <cmath>
-
-namespace {
+#include <cstring>
 
 double noiseAmplitudeFormula() { return std::pow(((timeStep + timeStep) * noiseLevel) / friction, 0.5); }
 double plotScaleXFormula() { return (2.0 / wellCount) / wellSpacing; }
@@ -12,66 +11,11 @@ double leftEdgeFormula() { return (static_cast<double>(-wellCount) * wellSpacing
 double rightEdgeFormula() { return (static_cast<double>(wellCount) * wellSpacing) / 2.0; }
 double mobilityStepFormula() { return timeStep / friction; }
 
-// The values every run starts from, for the definitions below and for restoreLoadValues.
-namespace load {
-constexpr int32_t wellCount = 4;
-constexpr double wellSpacing = 10.0;
-constexpr double plotScaleY = 0.035;
-constexpr int32_t particleCount = maxParticleCount;
-constexpr double timeStep = 0.002;
-constexpr double friction = 0.1;
-constexpr int32_t randomSeed = 121;
-constexpr double noiseLevel = 0.0;
-constexpr double wellDepth = 0.0;
-constexpr double irregularity = 0.0;
-constexpr int32_t secondSeed = 123456789;
-}  // namespace load
-
-template <typename T>
-void zero(FixedArray<T>& table) {
-  for (int32_t i = 0; i < table.count; i++) table[i] = T{};
-}
-
-}  // namespace
-
-// Parameters, with their values at load
-int32_t wellCount = load::wellCount;
-double wellSpacing = load::wellSpacing;
-double plotScaleY = load::plotScaleY;
-int32_t particleCount = load::particleCount;
-double timeStep = load::timeStep;
-double friction = load::friction;
-int32_t randomSeed = load::randomSeed;
-double noiseLevel = load::noiseLevel;
-double wellDepth = load::wellDepth;
-double irregularity = load::irregularity;
-
-// Results of evaluatePotential and the frame slots
-double potentialSum = 0.0;
-double gradientSum = 0.0;
-char textBuffer[textBufferSize] = {};
-float ratioTextRed = 0.0f;
-float ratioTextGreen = 0.0f;
-
-// The random source's state; its table is created by the first draw.
-int32_t secondSeed = load::secondSeed;
-int32_t lastOutput = 0;
-FixedArray<int32_t>* shuffleTable = nullptr;
-
-// Static initialisation, in this order. The tables are destroyed at exit in the reverse
-// order of their creation; the capacities come from the counts as they are at load.
-double plotScaleX = plotScaleXFormula();
-FixedArray<double> positions(particleCount);
-FixedArray<double> gradients(particleCount);
-FixedArray<double> noiseSamples(particleCount);
-// Room for the most wells key M allows, so that no well count reads past the table.
-FixedArray<double> wellOffsets(maxWellCount);
-FixedArray<int32_t> histogram(histogramBins);
-double noiseAmplitude = noiseAmplitudeFormula();
-double mobilityStep = mobilityStepFormula();
-double leftEdge = leftEdgeFormula();
-double rightEdge = rightEdgeFormula();
-double wellOffsetBound = 0.0;
+// The definitions, in the list's order, which is the order of static initialisation.
+#define QUELVANTA_DEFINE_VALUE(type, name, atLoad) type name = atLoad;
+#define QUELVANTA_DEFINE_TABLE(type, name, capacity) FixedArray<type> name(capacity);
+#define QUELVANTA_DEFINE_LAZY_TABLE(type, name, capacity) FixedArray<type>* name = nullptr;
+QUELVANTA_STATE(QUELVANTA_DEFINE_VALUE, QUELVANTA_DEFINE_TABLE, QUELVANTA_DEFINE_LAZY_TABLE)
 
 void recomputeNoiseAmplitude() { noiseAmplitude = noiseAmplitudeFormula(); }
 void recomputePlotScaleX() { plotScaleX = plotScaleXFormula(); }
@@ -88,35 +32,29 @@ void recomputeWellGeometry() {
   recomputeEdges();
 }
 
+namespace {
+
+template <typename T>
+void restore(T& value, const T& atLoad) {
+  value = atLoad;
+}
+
+void restore(TextBuffer& text, const TextBuffer& atLoad) { std::memcpy(text, atLoad, sizeof text); }
+
+template <typename T>
+void zero(FixedArray<T>& table) {
+  for (int32_t i = 0; i < table.count; i++) table[i] = T{};
+}
+
+}  // namespace
+
+// In the list's order, so that each derived value's formula reads parameters already back at
+// their load values.
 void restoreLoadValues() {
-  wellCount = load::wellCount;
-  wellSpacing = load::wellSpacing;
-  plotScaleY = load::plotScaleY;
-  particleCount = load::particleCount;
-  timeStep = load::timeStep;
-  friction = load::friction;
-  randomSeed = load::randomSeed;
-  noiseLevel = load::noiseLevel;
-  wellDepth = load::wellDepth;
-  irregularity = load::irregularity;
-  potentialSum = 0.0;
-  gradientSum = 0.0;
-  for (char& c : textBuffer) c = '\0';
-  ratioTextRed = 0.0f;
-  ratioTextGreen = 0.0f;
-  secondSeed = load::secondSeed;
-  lastOutput = 0;
+#define QUELVANTA_RESTORE_VALUE(type, name, atLoad) restore(name, type{atLoad});
+#define QUELVANTA_RESTORE_TABLE(type, name, capacity) zero(name);
   // The table stays, zeroed as it was created, so that nothing is allocated.
-  if (shuffleTable != nullptr) zero(*shuffleTable);
-  plotScaleX = plotScaleXFormula();
-  zero(positions);
-  zero(gradients);
-  zero(noiseSamples);
-  zero(wellOffsets);
-  zero(histogram);
-  noiseAmplitude = noiseAmplitudeFormula();
-  mobilityStep = mobilityStepFormula();
-  leftEdge = leftEdgeFormula();
-  rightEdge = rightEdgeFormula();
-  wellOffsetBound = 0.0;
+#define QUELVANTA_RESTORE_LAZY_TABLE(type, name, capacity) \
+  if (name != nullptr) zero(*name);
+  QUELVANTA_STATE(QUELVANTA_RESTORE_VALUE, QUELVANTA_RESTORE_TABLE, QUELVANTA_RESTORE_LAZY_TABLE)
 }

@@ -4,56 +4,92 @@
 
 #include "frame/fixed_array.h"
 
-// The process-wide simulation state. Every variable is defined once, in state.cpp, in the
-// order the program creates it; all other code reaches it by name.
+// The process-wide simulation state. Every variable is named once, in QUELVANTA_STATE below,
+// in the order the program creates it; state.cpp defines them from that list, and all other
+// code reaches them by name. Tests take their snapshots, hashes and comparisons from the same
+// list, so a variable added there is defined, restored, hashed and compared.
 
-// Model parameters
-extern int32_t wellCount;      // number of potential wells (keys M, m)
-extern double wellSpacing;     // distance between unshifted well centres
-extern double plotScaleY;      // vertical drawing scale
-extern int32_t particleCount;  // particles in play (1000 until placeParticles, keys N, n)
-extern double timeStep;        // length of one time step
-extern double friction;        // friction coefficient
-extern int32_t randomSeed;     // state word of the first generator
-extern double noiseLevel;      // noise intensity T (keys D, d)
-extern double wellDepth;       // depth V of every well (keys V, v)
-extern double irregularity;    // scale of the random well offsets (keys R, r)
-
-// Derived values, recomputed by the operation that changes their inputs
-extern double plotScaleX;      // (2.0 / wellCount) / wellSpacing
-extern double noiseAmplitude;  // pow(((timeStep + timeStep) * noiseLevel) / friction, 0.5)
-extern double mobilityStep;    // timeStep / friction
-extern double leftEdge;        // ((-wellCount) * wellSpacing) / 2.0
-extern double rightEdge;       // (wellCount * wellSpacing) / 2.0
-
-// Tables
 constexpr int32_t maxParticleCount = 1000;  // room of the particle tables; key N caps there
 constexpr int32_t maxWellCount = 1024;      // room of wellOffsets; key M caps there
 constexpr int32_t histogramBins = 60;
-
-extern FixedArray<double> positions;     // abscissa of particle i
-extern FixedArray<double> gradients;     // dU/dx at particle i, as the last frame stored it
-extern FixedArray<double> noiseSamples;  // Gaussian deviates of the current step
-extern FixedArray<double> wellOffsets;   // displacement of well k
-extern FixedArray<int32_t> histogram;    // pair-separation counts, one bin per unit
-extern double wellOffsetBound;           // largest |wellOffsets[k]| over the whole table
-
-// Results of evaluatePotential
-extern double potentialSum;  // U(x)
-extern double gradientSum;   // dU/dx at x
-
-// Frame slots
+constexpr int32_t shuffleTableSize = 32;
 constexpr int32_t textBufferSize = 100;
-extern char textBuffer[textBufferSize];
-extern float ratioTextRed;
-extern float ratioTextGreen;
 
-// The random source's own state
-extern int32_t secondSeed;                 // state word of the second generator
-extern int32_t lastOutput;                 // combined output of the previous draw
-extern FixedArray<int32_t>* shuffleTable;  // 32 entries, created at the first draw
+// The values every run starts from.
+namespace load {
+constexpr int32_t wellCount = 4;
+constexpr double wellSpacing = 10.0;
+constexpr double plotScaleY = 0.035;
+constexpr int32_t particleCount = maxParticleCount;
+constexpr double timeStep = 0.002;
+constexpr double friction = 0.1;
+constexpr int32_t randomSeed = 121;
+constexpr double noiseLevel = 0.0;
+constexpr double wellDepth = 0.0;
+constexpr double irregularity = 0.0;
+constexpr int32_t secondSeed = 123456789;
+}  // namespace load
 
-// Recomputation rules of the derived values, each evaluated exactly as written.
+// Formulas of the derived values, each evaluated exactly as written (state.cpp).
+double noiseAmplitudeFormula();  // pow(((timeStep + timeStep) * noiseLevel) / friction, 0.5)
+double plotScaleXFormula();      // (2.0 / wellCount) / wellSpacing
+double leftEdgeFormula();        // ((-wellCount) * wellSpacing) / 2.0, the count negated as an int
+double rightEdgeFormula();       // (wellCount * wellSpacing) / 2.0
+double mobilityStepFormula();    // timeStep / friction
+
+using TextBuffer = char[textBufferSize];
+
+// The list: VALUE(type, name, value at load), TABLE(element type, name, capacity), and
+// LAZY_TABLE(element type, name, capacity) for the random source's table, which its first draw
+// creates. Static initialisation runs in this order, so the tables are destroyed at exit in
+// the reverse order; their capacities come from the counts as they are at load.
+// clang-format off
+#define QUELVANTA_STATE(VALUE, TABLE, LAZY_TABLE)                                                             \
+  /* Model parameters */                                                                                      \
+  VALUE(int32_t, wellCount, load::wellCount)          /* number of potential wells (keys M, m) */            \
+  VALUE(double, wellSpacing, load::wellSpacing)       /* distance between unshifted well centres */          \
+  VALUE(double, plotScaleY, load::plotScaleY)         /* vertical drawing scale */                           \
+  VALUE(int32_t, particleCount, load::particleCount)  /* particles in play (1000 until placeParticles) */    \
+  VALUE(double, timeStep, load::timeStep)             /* length of one time step */                          \
+  VALUE(double, friction, load::friction)             /* friction coefficient */                             \
+  VALUE(int32_t, randomSeed, load::randomSeed)        /* state word of the first generator */                \
+  VALUE(double, noiseLevel, load::noiseLevel)         /* noise intensity T (keys D, d) */                    \
+  VALUE(double, wellDepth, load::wellDepth)           /* depth V of every well (keys V, v) */                \
+  VALUE(double, irregularity, load::irregularity)     /* scale of the random well offsets (keys R, r) */     \
+  /* Results of evaluatePotential */                                                                          \
+  VALUE(double, potentialSum, 0.0)                    /* U(x) */                                             \
+  VALUE(double, gradientSum, 0.0)                     /* dU/dx at x */                                       \
+  /* Frame slots */                                                                                           \
+  VALUE(TextBuffer, textBuffer, {})                   /* the text being drawn */                             \
+  VALUE(float, ratioTextRed, 0.0f)                    /* colour of the ratio texts */                        \
+  VALUE(float, ratioTextGreen, 0.0f)                                                                          \
+  /* The random source's own state */                                                                         \
+  VALUE(int32_t, secondSeed, load::secondSeed)        /* state word of the second generator */               \
+  VALUE(int32_t, lastOutput, 0)                       /* combined output of the previous draw */             \
+  LAZY_TABLE(int32_t, shuffleTable, shuffleTableSize) /* the shuffle table, from the first draw on */        \
+  /* Static initialisation, in this order */                                                                  \
+  VALUE(double, plotScaleX, plotScaleXFormula())      /* horizontal drawing scale */                         \
+  TABLE(double, positions, particleCount)             /* abscissa of particle i */                           \
+  TABLE(double, gradients, particleCount)             /* dU/dx at particle i, as the last frame stored it */ \
+  TABLE(double, noiseSamples, particleCount)          /* Gaussian deviates of the current step */            \
+  TABLE(double, wellOffsets, maxWellCount)            /* displacement of well k; room for every count M allows */ \
+  TABLE(int32_t, histogram, histogramBins)            /* pair-separation counts, one bin per unit */         \
+  VALUE(double, noiseAmplitude, noiseAmplitudeFormula()) /* scale of a step's random displacement */          \
+  VALUE(double, mobilityStep, mobilityStepFormula())  /* drift per unit of gradient in one step */           \
+  VALUE(double, leftEdge, leftEdgeFormula())          /* the row's left end */                               \
+  VALUE(double, rightEdge, rightEdgeFormula())        /* the row's right end */                              \
+  VALUE(double, wellOffsetBound, 0.0)                 /* largest |wellOffsets[k]| over the whole table */
+// clang-format on
+
+#define QUELVANTA_DECLARE_VALUE(type, name, atLoad) extern type name;
+#define QUELVANTA_DECLARE_TABLE(type, name, capacity) extern FixedArray<type> name;
+#define QUELVANTA_DECLARE_LAZY_TABLE(type, name, capacity) extern FixedArray<type>* name;
+QUELVANTA_STATE(QUELVANTA_DECLARE_VALUE, QUELVANTA_DECLARE_TABLE, QUELVANTA_DECLARE_LAZY_TABLE)
+#undef QUELVANTA_DECLARE_VALUE
+#undef QUELVANTA_DECLARE_TABLE
+#undef QUELVANTA_DECLARE_LAZY_TABLE
+
+// Recomputation rules of the derived values.
 void recomputeNoiseAmplitude();
 void recomputePlotScaleX();
 void recomputeLeftEdge();

@@ -1,8 +1,8 @@
 #include "simulation/initial_configuration.h"
 
 #include "frame/state.h"
-#include "simulation/frame_state.h"
 #include "simulation/landscape.h"
+#include "simulation/pair_histogram.h"
 
 void placeParticles() {
   particleCount = 200;

@@ -1,8 +1,9 @@
+#include "simulation/pair_histogram.h"
+
 #include <cstdint>
 
 #include "frame/state.h"
 #include "simulation/pair_histogram_paths.h"
-#include "simulation/time_step.h"
 
 // The vector paths exist only where the compiler targets x86-64; every other processor
 // (aarch64, WebAssembly) counts on the plain path.
@@ -198,4 +199,8 @@ void countPairSeparationsThrough(PairHistogramPath path) {
     const int64_t sum = static_cast<int64_t>(histogram[bin]) + stepCounts[bin];
     histogram[bin] = sum > INT32_MAX ? INT32_MAX : static_cast<int32_t>(sum);
   }
+}
+
+void clearHistogram() {
+  for (int32_t bin = 0; bin < histogramBins; bin++) histogram[bin] = 0;
 }

@@ -15,9 +15,8 @@ constexpr int32_t m2 = 2147483399;
 constexpr int32_t a2 = 40692;
 constexpr int32_t q2 = 52774;
 constexpr int32_t r2 = 3791;
-constexpr int32_t tableSize = 32;
 constexpr int32_t outputRange = m1 - 1;
-constexpr int32_t indexDivisor = 1 + outputRange / tableSize;
+constexpr int32_t indexDivisor = 1 + outputRange / shuffleTableSize;
 const double scale = 1.0 / 2147483563.0;
 const double upperClamp = 1.0 - 3.0e-16;
 
@@ -37,7 +36,7 @@ void releaseShuffleTable() {
 
 double uniformDeviate(int32_t& seed) {
   if (shuffleTable == nullptr) {
-    shuffleTable = new FixedArray<int32_t>(tableSize);
+    shuffleTable = new FixedArray<int32_t>(shuffleTableSize);
     std::atexit(releaseShuffleTable);
   }
   FixedArray<int32_t>& table = *shuffleTable;
@@ -50,9 +49,9 @@ double uniformDeviate(int32_t& seed) {
       seed = static_cast<int32_t>(0u - static_cast<uint32_t>(seed));
     }
     secondSeed = seed;
-    for (int32_t n = tableSize + 7; n >= 0; n--) {
+    for (int32_t n = shuffleTableSize + 7; n >= 0; n--) {
       schrageStep(seed, m1, a1, q1, r1);
-      if (n < tableSize) table[n] = seed;
+      if (n < shuffleTableSize) table[n] = seed;
     }
     lastOutput = table[0];
   }

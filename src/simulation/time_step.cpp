@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "frame/state.h"
+#include "simulation/pair_histogram.h"
 #include "simulation/random_source.h"
 
 void moveParticles() {

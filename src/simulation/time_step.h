@@ -6,7 +6,3 @@ void stepSimulation();
 
 // The move and the two edge rules, particle by particle.
 void moveParticles();
-
-// Adds the separations of the pairs (i, i + j), i and j in 0 .. P/2 - 2, to histogram.
-// A separation of 60 or more is not counted, and a bin never passes 2^31 - 1.
-void countPairSeparations();

@@ -1,8 +1,5 @@
 #pragma once
 
-// The toolkit's display callback: draws one frame, stores the gradients the next step
-// uses, empties the histogram and swaps the buffers.
+// The toolkit's display callback: builds the frame (which stores the gradients the next step
+// uses and empties the histogram), paints it and swaps the buffers.
 void display();
-
-// text at the current raster position, in the 10-point Helvetica bitmap font.
-void drawText(const char* text);

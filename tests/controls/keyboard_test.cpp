@@ -54,17 +54,12 @@ class EchoRecorder : public std::streambuf {
   }
 };
 
-using whole_state::append;
-
 // The state apart from what a key may change: the five parameters, the four derived
 // values, the offsets with their bound and the random source.
 std::string untouchedState() {
-  std::string s;
-  append(s, wellSpacing), append(s, plotScaleY), append(s, timeStep), append(s, friction);
-  append(s, mobilityStep), append(s, positions), append(s, gradients), append(s, noiseSamples);
-  append(s, histogram), append(s, potentialSum), append(s, gradientSum), append(s, textBuffer);
-  append(s, ratioTextRed), append(s, ratioTextGreen);
-  return s;
+  return whole_state::snapshot({"wellCount", "particleCount", "noiseLevel", "wellDepth", "irregularity",
+                                "noiseAmplitude", "plotScaleX", "leftEdge", "rightEdge", "wellOffsets",
+                                "wellOffsetBound", "randomSeed", "secondSeed", "lastOutput", "shuffleTable"});
 }
 
 struct RandomState {

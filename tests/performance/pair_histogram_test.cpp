@@ -1,3 +1,5 @@
+#include "simulation/pair_histogram.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include "frame/state.h"
 #include "simulation/pair_histogram_paths.h"
 #include "simulation/reference_on_program_state.h"
-#include "simulation/time_step.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "controls/keyboard.h"
 #include "frame/state.h"
 #include "reliability/allocation_counter.h"
-#include "simulation/frame_state.h"
 #include "simulation/initial_configuration.h"
 #include "simulation/time_step.h"
+#include "support/headless_frame.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ struct SoakFigures {
 
 void stepAndFrame() {
   stepSimulation();
-  updateFrameState();
+  buildHeadlessFrame();
 }
 
 // Long runs say how far they are, every tenth of the steps; written with write(2) from a

@@ -11,82 +11,13 @@
 #include "frame/state.h"
 #include "simulation/golden_scripts.h"
 #include "simulation/reference_model.h"
+#include "simulation/whole_state.h"
 
 namespace {
-
-// FNV-1a over the bit patterns of everything the program keeps.
-class StateHash {
- public:
-  template <typename T>
-  void add(const T& value) {
-    unsigned char bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));
-    for (unsigned char byte : bytes) hash = (hash ^ byte) * 1099511628211ull;
-  }
-  template <typename T>
-  void addTable(const FixedArray<T>& table) {
-    add(table.count);
-    for (int32_t i = 0; i < table.count; i++) add(table[i]);
-  }
-  uint64_t hash = 14695981039346656037ull;
-};
-
-uint64_t hashOfTheWholeState() {
-  StateHash h;
-  h.add(wellCount);
-  h.add(wellSpacing);
-  h.add(plotScaleY);
-  h.add(particleCount);
-  h.add(timeStep);
-  h.add(friction);
-  h.add(randomSeed);
-  h.add(noiseLevel);
-  h.add(wellDepth);
-  h.add(irregularity);
-  h.add(plotScaleX);
-  h.add(noiseAmplitude);
-  h.add(mobilityStep);
-  h.add(leftEdge);
-  h.add(rightEdge);
-  h.addTable(positions);
-  h.addTable(gradients);
-  h.addTable(noiseSamples);
-  h.addTable(wellOffsets);
-  h.addTable(histogram);
-  h.add(wellOffsetBound);
-  h.add(potentialSum);
-  h.add(gradientSum);
-  for (char c : textBuffer) h.add(c);
-  h.add(ratioTextRed);
-  h.add(ratioTextGreen);
-  h.add(secondSeed);
-  h.add(lastOutput);
-  h.addTable(*shuffleTable);
-  return h.hash;
-}
 
 template <typename T>
 bool sameBits(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
-// The program's state against the plain second implementation, to the last bit.
-void expectStateEquals(const reference::Model& m) {
-  golden::compareWithReference(m, [](const char* name, int32_t i) {
-    ADD_FAILURE() << name << "[" << i << "] differs from the reference";
-  });
-}
-
-// Counts of the histogram as each frame found it that differ from the second implementation's.
-int32_t framesWithOtherCounts = 0;
-
-void countFrameWithOtherCounts(const reference::Model& model) {
-  for (int32_t bin = 0; bin < histogramBins; bin++) {
-    if (histogram[bin] != model.histogram[bin]) {
-      framesWithOtherCounts++;
-      return;
-    }
-  }
 }
 
 // glibc chooses its exp, log, pow, sin and cos by processor, and its x86-64 code paths for
@@ -108,24 +39,32 @@ const Probe probes[] = {
 };
 constexpr size_t probeCount = sizeof(probes) / sizeof(probes[0]);
 
+// The pins of one run: the hash of the whole state at its end and the running hash of every
+// frame description it built.
+struct Pins {
+  uint64_t state;
+  uint64_t frames;
+};
+
 struct MathLibrary {
   const char* name;
   double results[probeCount];  // in the order of probes
-  uint64_t twoHundredParticles;
-  uint64_t thousandParticles;
+  Pins twoHundredParticles;
+  Pins thousandParticles;
 };
-// aarch64's glibc (also under qemu-user) rounds like the x86-64 FMA paths.
+// aarch64's glibc (also under qemu-user) rounds like the x86-64 FMA paths. The two variants
+// part only in the 1000-particle run's last step, after its last frame.
 const MathLibrary knownLibraries[] = {
     {"fma (x86-64 with FMA and AVX2; aarch64)",
      {-0x1.bc264c048c648p-1, -0x1.0510beb583227p-4, 0x1.fb9088289c4c7p-15, -0x1.3abbce0293772p-4,
       0x1.8f65f421dd873p-1, 0x1.f86885511783fp+1},
-     0x9f801484731a849full,
-     0x82d08aa6d2ff784cull},
+     {0x7a23f9a5debb6909ull, 0x2fa8fe2409ed3e5aull},
+     {0xff8ddb8c860e0286ull, 0x2bd110a0bb38ef8bull}},
     {"sse2 (x86-64 without FMA)",
      {-0x1.bc264c048c647p-1, -0x1.0510beb583228p-4, 0x1.fb9088289c4c6p-15, -0x1.3abbce0293773p-4,
       0x1.8f65f421dd874p-1, 0x1.f86885511783ep+1},
-     0x9f801484731a849full,
-     0x8b352105baef7431ull},
+     {0x7a23f9a5debb6909ull, 0x2fa8fe2409ed3e5aull},
+     {0xe900159251ea6477ull, 0x2bd110a0bb38ef8bull}},
 };
 
 // The variant this process's library is, or null with what it computed in seen.
@@ -148,18 +87,25 @@ const MathLibrary* detectMathLibrary(std::string& seen) {
   return nullptr;
 }
 
-void runGolden(const char* particles, uint64_t MathLibrary::*pin) {
+// The run is compared with the reference before the library's variant is looked at, so
+// that an unknown variant still gets the strongest check.
+void runGolden(const char* particles, Pins MathLibrary::*pins) {
+  reference::Model model;
+  const golden::Played played = golden::play(golden::scriptAt(particles), model);
+  for (const std::string& difference : played.frameDifferences) ADD_FAILURE() << difference;
+  golden::compareWithReference(model, [](const char* name, int32_t i) {
+    ADD_FAILURE() << name << "[" << i << "] differs from the reference";
+  });
+  const Pins got{whole_state::hash(), played.framesHash};
+  std::printf("%d frames; state hash 0x%016llx, frames hash 0x%016llx\n", played.frames,
+              static_cast<unsigned long long>(got.state), static_cast<unsigned long long>(got.frames));
+
   std::string seen;
   const MathLibrary* library = detectMathLibrary(seen);
   ASSERT_NE(library, nullptr) << "unknown math library variant, its results:\n" << seen;
   std::printf("math library variant: %s\n", library->name);
-  reference::Model model;
-  golden::play(golden::scriptAt(particles), model, countFrameWithOtherCounts);
-  expectStateEquals(model);
-  EXPECT_EQ(framesWithOtherCounts, 0);
-  const uint64_t hash = hashOfTheWholeState();
-  std::printf("state hash 0x%016llx\n", static_cast<unsigned long long>(hash));
-  EXPECT_EQ(hash, library->*pin);
+  EXPECT_EQ(got.state, (library->*pins).state);
+  EXPECT_EQ(got.frames, (library->*pins).frames);
 }
 
 TEST(GoldenRun, TwoHundredParticles) { runGolden("", &MathLibrary::twoHundredParticles); }

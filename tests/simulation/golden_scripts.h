@@ -5,57 +5,26 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <type_traits>
 #include <vector>
 
 #include "controls/keyboard.h"
 #include "frame/state.h"
-#include "simulation/frame_state.h"
 #include "simulation/initial_configuration.h"
 #include "simulation/reference_model.h"
 #include "simulation/time_step.h"
+#include "simulation/whole_state.h"
+#include "view/frame_description.h"
 
 namespace golden {
 
-// A script: "p" places the particles, "f" is a frame's state work, "s" a step, any other
-// letter a key; a segment runs its letters the given number of times.
+// A script: "p" places the particles, "f" is a frame, "s" a step, any other letter a key; a
+// segment runs its letters the given number of times.
 struct Segment {
   const char* letters;
   int32_t times;
 };
-
-// beforeFrame(model) runs before each frame's state work, when the histogram holds the
-// counts the frame would draw.
-template <typename BeforeFrame>
-void play(const std::vector<Segment>& script, reference::Model& model, BeforeFrame beforeFrame) {
-  for (const Segment& segment : script) {
-    for (int32_t n = 0; n < segment.times; n++) {
-      for (const char* c = segment.letters; *c != '\0'; c++) {
-        switch (*c) {
-          case 'p':
-            placeParticles();
-            model.place();
-            break;
-          case 'f':
-            beforeFrame(model);
-            updateFrameState();
-            model.frame();
-            break;
-          case 's':
-            stepSimulation();
-            model.step();
-            break;
-          case ' ':
-            break;
-          default:
-            keyboard(static_cast<unsigned char>(*c), 0, 0);
-            model.key(*c);
-            break;
-        }
-      }
-    }
-  }
-}
 
 // Still start, noise and depth, irregular wells redrawn, two steps per frame, more wells
 // (their offsets partly never drawn), fewer wells down to one (which sums none), the
@@ -70,38 +39,150 @@ inline std::vector<Segment> scriptAt(const char* particles) {
 // Sixteen presses of N reach the cap of 1000; n and N once more on the way.
 constexpr const char* thousandParticleKeys = "N N N N N N N N n N N N N N N N N N N";
 
-// Calls differs(name, index) for every value of the program's state whose bits are not the
-// reference's (index 0 for a single value).
+// differs(name, index) for every value whose bits are not the reference's (index 0 for a
+// single value).
+template <typename Differs, typename Have, typename Want>
+void compareValue(Differs& differs, const char* name, int32_t index, const Have& have, const Want& want) {
+  const auto wanted = static_cast<Have>(want);
+  if (std::memcmp(&have, &wanted, sizeof wanted) != 0) differs(name, index);
+}
+
+template <typename Differs, typename Element, typename Want>
+void compareValue(Differs& differs, const char* name, int32_t, const FixedArray<Element>& have,
+                  const Want& want) {
+  if (static_cast<size_t>(have.count) != want.size()) differs(name, -1);
+  for (int32_t i = 0; i < have.count && static_cast<size_t>(i) < want.size(); i++)
+    compareValue(differs, name, i, have[i], want[static_cast<size_t>(i)]);
+}
+
+template <typename Differs>
+void compareValue(Differs& differs, const char* name, int32_t, const TextBuffer& have,
+                  const char (&want)[100]) {
+  if (std::memcmp(have, want, sizeof have) != 0) differs(name, 0);
+}
+
+// Every variable of the state against the reference's of the same name, in the list's order.
 template <typename Differs>
 void compareWithReference(const reference::Model& m, Differs differs) {
-  const auto value = [&differs](const char* name, int32_t index, const auto& have, const auto& want) {
-    const auto wanted = static_cast<std::remove_cv_t<std::remove_reference_t<decltype(have)>>>(want);
-    if (std::memcmp(&have, &wanted, sizeof wanted) != 0) differs(name, index);
+#define QUELVANTA_COMPARE(type, name, atLoad) compareValue(differs, #name, 0, name, m.name);
+#define QUELVANTA_COMPARE_LAZY_TABLE(type, name, capacity) \
+  if (name != nullptr) compareValue(differs, #name, 0, *name, m.name);
+  QUELVANTA_STATE(QUELVANTA_COMPARE, QUELVANTA_COMPARE, QUELVANTA_COMPARE_LAZY_TABLE)
+#undef QUELVANTA_COMPARE
+#undef QUELVANTA_COMPARE_LAZY_TABLE
+}
+
+// The program's frame description against the reference's frame, every float to the bit.
+template <typename Differs>
+void compareFrames(const FrameDescription& have, const reference::Frame& want, Differs differs) {
+  const auto point = [&](const char* name, int32_t i, const FramePoint& p, const reference::Point& q) {
+    compareValue(differs, name, i, p.x, q.x);
+    compareValue(differs, name, i, p.y, q.y);
   };
-  const auto table = [&value](const char* name, const auto& have, const auto& want) {
-    for (int32_t i = 0; i < have.count; i++) value(name, i, have[i], want[i]);
+  if (static_cast<size_t>(have.curveVertexCount) != want.curve.size()) differs("curve vertices", -1);
+  for (int32_t i = 0; i < have.curveVertexCount && static_cast<size_t>(i) < want.curve.size(); i++)
+    point("curve", i, have.curve[i], want.curve[static_cast<size_t>(i)]);
+  if (static_cast<size_t>(have.discCount) != want.discs.size()) differs("discs", -1);
+  for (int32_t i = 0; i < have.discCount && static_cast<size_t>(i) < want.discs.size(); i++)
+    point("disc", i, have.discs[i], want.discs[static_cast<size_t>(i)]);
+  for (int32_t i = 0; i < 2; i++) point("base line", i, have.baseLine[i], want.baseLine[i]);
+  for (int32_t i = 0; i < barsDrawn; i++) {
+    const FrameBar& bar = have.bars[i];
+    const float got[4] = {bar.left, bar.right, bar.bottom, bar.top};
+    if (std::memcmp(got, want.bars[i], sizeof got) != 0) differs("bar", i);
+  }
+  for (int32_t i = 0; i < frameTexts; i++) {
+    const FrameText& text = have.texts[i];
+    const reference::Text& w = want.texts[i];
+    const float colour[3] = {text.colour.red, text.colour.green, text.colour.blue};
+    const float wantedColour[3] = {w.colour.red, w.colour.green, w.colour.blue};
+    if (std::memcmp(colour, wantedColour, sizeof colour) != 0) differs("text colour", i);
+    point("text raster", i, text.raster, w.raster);
+    if (w.characters != text.characters) differs("text", i);
+  }
+  const FrameColour colours[4] = {have.curveColour, have.discColour, have.baseLineColour, have.barColour};
+  const float wanted[4][3] = {{0, 0, 0}, {0, 0, 1}, {0, 0, 0}, {0, 1, 0}};
+  for (int32_t i = 0; i < 4; i++) {
+    const float got[3] = {colours[i].red, colours[i].green, colours[i].blue};
+    if (std::memcmp(got, wanted[i], sizeof got) != 0) differs("part colour", i);
+  }
+}
+
+// A running FNV-1a hash over what each frame description holds (the parts in use).
+inline uint64_t hashFrame(const FrameDescription& f, uint64_t hash) {
+  using whole_state::fnv1a;
+  hash = fnv1a(&f.curveColour, sizeof f.curveColour, hash);
+  hash = fnv1a(&f.curveVertexCount, sizeof f.curveVertexCount, hash);
+  hash = fnv1a(f.curve, sizeof(FramePoint) * static_cast<size_t>(f.curveVertexCount), hash);
+  hash = fnv1a(&f.discColour, sizeof f.discColour, hash);
+  hash = fnv1a(&f.discCount, sizeof f.discCount, hash);
+  hash = fnv1a(f.discs, sizeof(FramePoint) * static_cast<size_t>(f.discCount), hash);
+  hash = fnv1a(&f.baseLineColour, sizeof f.baseLineColour, hash);
+  hash = fnv1a(f.baseLine, sizeof f.baseLine, hash);
+  hash = fnv1a(&f.barColour, sizeof f.barColour, hash);
+  hash = fnv1a(f.bars, sizeof f.bars, hash);
+  for (const FrameText& text : f.texts) {
+    hash = fnv1a(&text.colour, sizeof text.colour, hash);
+    hash = fnv1a(&text.raster, sizeof text.raster, hash);
+    hash = fnv1a(text.characters, std::strlen(text.characters), hash);
+  }
+  return hash;
+}
+
+// What a run played: the differences from the reference it found on the way (besides the
+// state's at the end, which the caller compares) and the hash of every frame description.
+struct Played {
+  std::vector<std::string> frameDifferences;
+  uint64_t framesHash = 14695981039346656037ull;
+  int32_t frames = 0;
+};
+
+// Plays a script on the program and on the reference: at every frame the histogram the frame
+// reads and the description it builds are compared with the reference's.
+inline Played play(const std::vector<Segment>& script, reference::Model& model) {
+  static FrameDescription frame;
+  Played played;
+  const auto differs = [&played](const std::string& what) {
+    if (played.frameDifferences.size() < 20)
+      played.frameDifferences.push_back("frame " + std::to_string(played.frames) + ": " + what);
   };
-  value("wellCount", 0, wellCount, m.wellCount);
-  value("particleCount", 0, particleCount, m.particleCount);
-  value("noiseLevel", 0, noiseLevel, m.noiseLevel);
-  value("wellDepth", 0, wellDepth, m.wellDepth);
-  value("irregularity", 0, irregularity, m.irregularity);
-  value("plotScaleX", 0, plotScaleX, m.plotScaleX);
-  value("noiseAmplitude", 0, noiseAmplitude, m.noiseAmplitude);
-  value("mobilityStep", 0, mobilityStep, m.mobilityStep);
-  value("leftEdge", 0, leftEdge, m.leftEdge);
-  value("rightEdge", 0, rightEdge, m.rightEdge);
-  value("potentialSum", 0, potentialSum, m.potentialSum);
-  value("gradientSum", 0, gradientSum, m.gradientSum);
-  value("randomSeed", 0, randomSeed, m.generator.seed);
-  value("secondSeed", 0, secondSeed, m.generator.second);
-  value("lastOutput", 0, lastOutput, m.generator.last);
-  table("shuffleTable", *shuffleTable, m.generator.table);
-  table("positions", positions, m.positions);
-  table("gradients", gradients, m.gradients);
-  table("noiseSamples", noiseSamples, m.noise);
-  table("wellOffsets", wellOffsets, m.offsets);
-  table("histogram", histogram, m.histogram);
+  for (const Segment& segment : script) {
+    for (int32_t n = 0; n < segment.times; n++) {
+      for (const char* c = segment.letters; *c != '\0'; c++) {
+        switch (*c) {
+          case 'p':
+            placeParticles();
+            model.place();
+            break;
+          case 'f': {
+            for (int32_t bin = 0; bin < histogramBins; bin++) {
+              if (histogram[bin] != model.histogram[static_cast<size_t>(bin)])
+                differs("histogram[" + std::to_string(bin) + "]");
+            }
+            buildFrame(frame);
+            const reference::Frame wanted = model.frame();
+            compareFrames(frame, wanted, [&](const char* name, int32_t i) {
+              differs(std::string(name) + "[" + std::to_string(i) + "]");
+            });
+            played.framesHash = hashFrame(frame, played.framesHash);
+            played.frames++;
+            break;
+          }
+          case 's':
+            stepSimulation();
+            model.step();
+            break;
+          case ' ':
+            break;
+          default:
+            keyboard(static_cast<unsigned char>(*c), 0, 0);
+            model.key(*c);
+            break;
+        }
+      }
+    }
+  }
+  return played;
 }
 
 }  // namespace golden

@@ -7,10 +7,10 @@
 #include "controls/keyboard.h"
 #include "frame/state.h"
 #include "reliability/allocation_counter.h"
-#include "simulation/frame_state.h"
 #include "simulation/reference_model.h"
 #include "simulation/time_step.h"
 #include "simulation/whole_state.h"
+#include "support/headless_frame.h"
 
 namespace {
 
@@ -33,11 +33,11 @@ TEST(PlaceParticles, EightGroupsOffsetsAndFourDraws) {
 
   reference::Generator g;
   for (int k = 0; k < 4; k++) g.draw();
-  EXPECT_EQ(randomSeed, g.seed);
-  EXPECT_EQ(secondSeed, g.second);
-  EXPECT_EQ(lastOutput, g.last);
+  EXPECT_EQ(randomSeed, g.randomSeed);
+  EXPECT_EQ(secondSeed, g.secondSeed);
+  EXPECT_EQ(lastOutput, g.lastOutput);
   ASSERT_NE(shuffleTable, nullptr);
-  for (int32_t n = 0; n < 32; n++) EXPECT_EQ((*shuffleTable)[n], g.table[n]) << "entry " << n;
+  for (int32_t n = 0; n < 32; n++) EXPECT_EQ((*shuffleTable)[n], g.shuffleTable[n]) << "entry " << n;
 }
 
 struct DistanceCase {
@@ -75,7 +75,7 @@ void play(const char* script) {
     if (*c == 's') {
       stepSimulation();
     } else if (*c == 'f') {
-      updateFrameState();
+      buildHeadlessFrame();
     } else {
       keyboard(static_cast<unsigned char>(*c), 0, 0);
     }

@@ -194,7 +194,7 @@ TEST(RandomizeWellOffsets, OneDrawPerWellInOrder) {
     EXPECT_EQ(wellOffsets[k], 0.0) << k;
   }
   EXPECT_EQ(wellOffsets[4], 9.0);
-  EXPECT_EQ(randomSeed, g.seed);
+  EXPECT_EQ(randomSeed, g.randomSeed);
 
   wellCount = 8;
   irregularity = 2.0;
@@ -206,7 +206,7 @@ TEST(RandomizeWellOffsets, OneDrawPerWellInOrder) {
     EXPECT_LT(wellOffsets[k], 1.0);
   }
   EXPECT_EQ(wellOffsets[8], 9.0);
-  EXPECT_EQ(secondSeed, g.second);
+  EXPECT_EQ(secondSeed, g.secondSeed);
 
   // The bound the evaluation relies on follows the new draw.
   double largest = 0.0;

@@ -7,10 +7,10 @@
 
 #include "controls/keyboard.h"
 #include "frame/state.h"
-#include "simulation/frame_state.h"
 #include "simulation/initial_configuration.h"
 #include "simulation/parameters.h"
 #include "simulation/time_step.h"
+#include "support/headless_frame.h"
 
 // Every run starts from the fixed seed, so each result below is the same number in every
 // build; the tolerances are statistical all the same, set from the sampling error.
@@ -25,7 +25,7 @@ void startInTheWellAtZero(int32_t count, double noise, double depth) {
   setNoiseLevel(noise);
   wellDepth = depth;
   for (int32_t i = 0; i < count; i++) positions[i] = 0.0;
-  updateFrameState();
+  buildHeadlessFrame();
 }
 
 // U(x) of the two wells, written out.
@@ -134,7 +134,7 @@ TEST(BoltzmannDistribution, OfTheGaussianWell) {
   // one sample every 400 steps makes them independent for practical purposes.
   for (int32_t n = 0; n < 2000; n++) {
     stepSimulation();
-    updateFrameState();
+    buildHeadlessFrame();
   }
   std::vector<double> counted(bins, 0.0);
   double squares = 0.0;
@@ -143,7 +143,7 @@ TEST(BoltzmannDistribution, OfTheGaussianWell) {
   for (int32_t round = 0; round < 100; round++) {
     for (int32_t n = 0; n < 400; n++) {
       stepSimulation();
-      updateFrameState();
+      buildHeadlessFrame();
     }
     for (int32_t i = 0; i < count; i++) {
       const double x = positions[i];
@@ -205,7 +205,7 @@ int32_t particlesThatHopped(double noise) {
   std::vector<bool> hopped(count, false);
   for (int32_t n = 0; n < 10000; n++) {
     stepSimulation();
-    updateFrameState();
+    buildHeadlessFrame();
     for (int32_t i = 0; i < count; i++) {
       if (std::fabs(positions[i] - 10.0) < 2.0) hopped[i] = true;
     }
@@ -227,12 +227,12 @@ TEST(LongRun, EveryParticleStaysInTheShownRange) {
   for (int k = 0; k < 16; k++) keyboard('N', 0, 0);
   for (const char key : {'D', 'D', 'D', 'D', 'D', 'V', 'R', 'R'}) keyboard(key, 0, 0);
   ASSERT_EQ(particleCount, 1000);
-  updateFrameState();
+  buildHeadlessFrame();
   int32_t nearAnEdge = 0;
   for (int32_t n = 0; n < 10000; n++) {
     if (n == 5000) keyboard('M', 0, 0);
     stepSimulation();
-    updateFrameState();
+    buildHeadlessFrame();
     for (int32_t i = 0; i < particleCount; i++) {
       ASSERT_GE(positions[i], leftEdge + 4.0) << "step " << n << " particle " << i;
       ASSERT_LE(positions[i], rightEdge + 4.0) << "step " << n << " particle " << i;

@@ -19,11 +19,11 @@ uint64_t bitsOf(double value) {
 }
 
 void expectGeneratorEquals(const reference::Generator& g) {
-  EXPECT_EQ(randomSeed, g.seed);
-  EXPECT_EQ(secondSeed, g.second);
-  EXPECT_EQ(lastOutput, g.last);
+  EXPECT_EQ(randomSeed, g.randomSeed);
+  EXPECT_EQ(secondSeed, g.secondSeed);
+  EXPECT_EQ(lastOutput, g.lastOutput);
   ASSERT_NE(shuffleTable, nullptr);
-  for (int32_t n = 0; n < 32; n++) EXPECT_EQ((*shuffleTable)[n], g.table[n]) << "entry " << n;
+  for (int32_t n = 0; n < 32; n++) EXPECT_EQ((*shuffleTable)[n], g.shuffleTable[n]) << "entry " << n;
 }
 
 // The first draws from the values at load. The literals are 121 * 40014 and the powers of
@@ -100,18 +100,18 @@ TEST(UniformDeviate, SeedWordZeroBehavesAsMinusOne) {
   EXPECT_EQ(secondSeed, secondAfterZero);
 
   reference::Generator g;
-  g.seed = 0;
-  g.second = 987654321;  // overwritten by the filling
-  g.last = 17;
+  g.randomSeed = 0;
+  g.secondSeed = 987654321;  // overwritten by the filling
+  g.lastOutput = 17;
   for (int k = 0; k < 50; k++) {
     const double expected = g.draw();
     EXPECT_EQ(bitsOf(fromZero[k]), bitsOf(expected)) << "draw " << k;
     EXPECT_EQ(bitsOf(fromMinusOne[k]), bitsOf(expected)) << "draw " << k;
   }
-  EXPECT_EQ(minusOne, g.seed);
-  EXPECT_EQ(secondSeed, g.second);
-  EXPECT_EQ(lastOutput, g.last);
-  for (int32_t n = 0; n < 32; n++) EXPECT_EQ((*shuffleTable)[n], g.table[n]) << "entry " << n;
+  EXPECT_EQ(minusOne, g.randomSeed);
+  EXPECT_EQ(secondSeed, g.secondSeed);
+  EXPECT_EQ(lastOutput, g.lastOutput);
+  for (int32_t n = 0; n < 32; n++) EXPECT_EQ((*shuffleTable)[n], g.shuffleTable[n]) << "entry " << n;
 }
 
 // The most negative seed word has no 32-bit negation; the filling still ends with every
@@ -162,8 +162,8 @@ TEST_P(NoiseLayout, MatchesTheBoxMullerPairs) {
   }
   reference::Generator counted;
   for (int32_t k = 0; k < c.draws; k++) counted.draw();
-  EXPECT_EQ(randomSeed, counted.seed);
-  EXPECT_EQ(secondSeed, counted.second);
+  EXPECT_EQ(randomSeed, counted.randomSeed);
+  EXPECT_EQ(secondSeed, counted.secondSeed);
   if (c.draws == 0) {
     EXPECT_EQ(shuffleTable, nullptr);
   } else {

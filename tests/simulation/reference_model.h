@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace reference {
@@ -22,32 +24,32 @@ constexpr int64_t outputRange = 2147483562;
 inline int64_t nextState(int64_t s, int64_t a, int64_t m) { return (a * s) % m; }
 
 struct Generator {
-  int64_t seed = 121;
-  int64_t second = 123456789;
-  int64_t last = 0;
-  std::vector<int64_t> table = std::vector<int64_t>(32, 0);  // zero until a draw replaces it
+  int64_t randomSeed = 121;
+  int64_t secondSeed = 123456789;
+  int64_t lastOutput = 0;
+  std::vector<int64_t> shuffleTable = std::vector<int64_t>(32, 0);  // zero until a draw replaces it
 
   // The filling procedure for a seed word of 0 or less.
   void fill() {
-    seed = seed == 0 ? 1 : -seed;
-    second = seed;
+    randomSeed = randomSeed == 0 ? 1 : -randomSeed;
+    secondSeed = randomSeed;
     for (int n = 39; n >= 0; n--) {
-      seed = nextState(seed, a1, m1);
-      if (n < 32) table[n] = seed;
+      randomSeed = nextState(randomSeed, a1, m1);
+      if (n < 32) shuffleTable[n] = randomSeed;
     }
-    last = table[0];
+    lastOutput = shuffleTable[0];
   }
 
   // The integer output of one draw, before scaling.
   int64_t drawInteger() {
-    if (seed <= 0) fill();
-    seed = nextState(seed, a1, m1);
-    second = nextState(second, a2, m2);
-    const int64_t j = last / 67108862;
-    last = table[j] - second;
-    table[j] = seed;
-    if (last < 1) last += outputRange;
-    return last;
+    if (randomSeed <= 0) fill();
+    randomSeed = nextState(randomSeed, a1, m1);
+    secondSeed = nextState(secondSeed, a2, m2);
+    const int64_t j = lastOutput / 67108862;
+    lastOutput = shuffleTable[j] - secondSeed;
+    shuffleTable[j] = randomSeed;
+    if (lastOutput < 1) lastOutput += outputRange;
+    return lastOutput;
   }
 
   double draw() {
@@ -108,32 +110,63 @@ Sums potential(double x, int32_t wells, double spacing, double depth, const Offs
   return s;
 }
 
-// The whole state the program keeps, and the operations that change it.
-struct Model {
+// One frame as the window draws it, written out plainly: every float the frame hands to the
+// graphics library, in its order.
+struct Point {
+  float x, y;
+};
+struct Colour {
+  float red, green, blue;
+};
+struct Text {
+  Colour colour;
+  Point raster;
+  std::string characters;
+};
+struct Frame {
+  std::vector<Point> curve;  // the line strip's vertices
+  std::vector<Point> discs;  // the particles' translations
+  Point baseLine[2];
+  float bars[40][4];  // left, right, bottom, top
+  Text texts[3];
+};
+
+// The whole state the program keeps, under the program's names, and the operations that
+// change it.
+struct Model : Generator {
   int32_t wellCount = 4;
   double wellSpacing = 10.0;
+  double plotScaleY = 0.035;
   int32_t particleCount = 1000;
   double timeStep = 0.002;
   double friction = 0.1;
   double noiseLevel = 0.0;
   double wellDepth = 0.0;
   double irregularity = 0.0;
+  double potentialSum = 0.0;
+  double gradientSum = 0.0;
+  char textBuffer[100] = {};
+  float ratioTextRed = 0.0f;
+  float ratioTextGreen = 0.0f;
   double plotScaleX = (2.0 / 4) / 10.0;
+  std::vector<double> positions = std::vector<double>(1000, 0.0);
+  std::vector<double> gradients = std::vector<double>(1000, 0.0);
+  std::vector<double> noiseSamples = std::vector<double>(1000, 0.0);
+  std::vector<double> wellOffsets = std::vector<double>(1024, 0.0);
+  std::vector<int32_t> histogram = std::vector<int32_t>(60, 0);
   double noiseAmplitude = 0.0;
   double mobilityStep = 0.002 / 0.1;
   double leftEdge = -20.0;
   double rightEdge = 20.0;
-  double potentialSum = 0.0;
-  double gradientSum = 0.0;
-  Generator generator;
-  std::vector<double> positions = std::vector<double>(1000, 0.0);
-  std::vector<double> gradients = std::vector<double>(1000, 0.0);
-  std::vector<double> noise = std::vector<double>(1000, 0.0);
-  std::vector<double> offsets = std::vector<double>(1024, 0.0);
-  std::vector<int32_t> histogram = std::vector<int32_t>(60, 0);
+  double wellOffsetBound = 0.0;  // the largest |offset| of the whole table
 
   void randomizeOffsets() {
-    for (int32_t k = 0; k < wellCount; k++) offsets[k] = (generator.draw() - 0.5) * irregularity;
+    for (int32_t k = 0; k < wellCount; k++) wellOffsets[k] = (draw() - 0.5) * irregularity;
+    wellOffsetBound = 0.0;
+    for (double offset : wellOffsets) {
+      if (std::isnan(offset) || std::fabs(offset) > wellOffsetBound) wellOffsetBound = std::fabs(offset);
+      if (std::isnan(offset)) break;
+    }
   }
 
   void place() {
@@ -146,9 +179,9 @@ struct Model {
   }
 
   void step() {
-    fillNoise(generator, particleCount, noise);
+    fillNoise(*this, particleCount, noiseSamples);
     for (int32_t i = 0; i < particleCount; i++) {
-      double x = ((noiseAmplitude * noise[i]) + ((-mobilityStep) * gradients[i])) + positions[i];
+      double x = ((noiseAmplitude * noiseSamples[i]) + ((-mobilityStep) * gradients[i])) + positions[i];
       if (x > rightEdge + 4.0 || std::isnan(x)) x = leftEdge;
       if (x < leftEdge + 4.0) x = rightEdge;
       positions[i] = x;
@@ -156,14 +189,64 @@ struct Model {
     countSeparations(positions, particleCount, histogram);
   }
 
-  void frame() {
+  float screenX(double x) const { return static_cast<float>((plotScaleX * x) - (4.0 * plotScaleX)); }
+  float screenY(double u) const { return static_cast<float>((plotScaleY * u) + (4.0 * plotScaleY)); }
+
+  void evaluate(double x) {
+    const Sums s = potential(x, wellCount, wellSpacing, wellDepth, wellOffsets);
+    potentialSum = s.potential;
+    gradientSum = s.gradient;
+  }
+
+  // The frame: the curve's points from the last one left of the window to the first one right
+  // of it (a plain scan of every point), the particles, the bars, the emptied bins, the ratio
+  // colour and the three texts.
+  Frame frame() {
+    Frame f;
+    const double step = (static_cast<double>(wellCount) * 0.001) * wellSpacing;
+    const int32_t first = -400 * wellCount;
+    const int32_t last = 400 * wellCount - 1;
+    int32_t from = first;
+    int32_t to = last;
+    for (int32_t k = first; k <= last; k++) {
+      if (screenX(step * static_cast<double>(k)) < -1.0f) from = k;
+    }
+    for (int32_t k = last; k >= from; k--) {
+      if (screenX(step * static_cast<double>(k)) > 1.0f) to = k;
+    }
+    for (int32_t k = from; k <= to && first <= last; k++) {
+      const double x = step * static_cast<double>(k);
+      evaluate(x);
+      f.curve.push_back({screenX(x), screenY(potentialSum)});
+    }
+    // With no particles the sums stay those of the curve's last point.
+    if (particleCount <= 0 && first <= last) evaluate(step * static_cast<double>(last));
     for (int32_t i = 0; i < particleCount; i++) {
-      const Sums s = potential(positions[i], wellCount, wellSpacing, wellDepth, offsets);
-      potentialSum = s.potential;
-      gradientSum = s.gradient;
-      gradients[i] = s.gradient;
+      evaluate(positions[i]);
+      gradients[i] = gradientSum;
+      f.discs.push_back({screenX(positions[i]), screenY(potentialSum)});
+    }
+    f.baseLine[0] = {-0.8f, 0.4f};
+    f.baseLine[1] = {0.8f, 0.4f};
+    for (int32_t i = 0; i < 40; i++) {
+      f.bars[i][0] = static_cast<float>(static_cast<double>(i - 1) * 0.04 + (-0.8));
+      f.bars[i][1] = static_cast<float>(static_cast<double>(i) * 0.04 + (-0.8));
+      f.bars[i][2] = 0.4f;
+      f.bars[i][3] = static_cast<float>(((static_cast<double>(histogram[i]) * plotScaleY) * 0.04) + 0.4);
     }
     for (auto& bin : histogram) bin = 0;
+    const bool red = noiseLevel / wellDepth >= 0.5;
+    ratioTextRed = red ? 1.0f : 0.0f;
+    ratioTextGreen = red ? 0.0f : 1.0f;
+    const Colour ratio{ratioTextRed, ratioTextGreen, 0.0f};
+    // Each text goes through the one buffer, which keeps what lies past a shorter text's end.
+    std::snprintf(textBuffer, sizeof textBuffer, "%s", "Histograma");
+    f.texts[0] = {{0.0f, 0.0f, 0.0f}, {0.5f, 0.9f}, textBuffer};
+    std::snprintf(textBuffer, sizeof textBuffer, "%s", "Ruido/barrera=");
+    f.texts[1] = {ratio, {-0.9f, -0.7f}, textBuffer};
+    std::snprintf(textBuffer, sizeof textBuffer, "%4.1f", noiseLevel / wellDepth);
+    f.texts[2] = {ratio, {-0.3f, -0.7f}, textBuffer};
+    return f;
   }
 
   void edges() {

@@ -11,12 +11,13 @@
 
 #include "controls/keyboard.h"
 #include "frame/state.h"
-#include "simulation/frame_state.h"
 #include "simulation/initial_configuration.h"
+#include "simulation/pair_histogram.h"
 #include "simulation/pair_histogram_paths.h"
 #include "simulation/parameters.h"
 #include "simulation/random_source.h"
 #include "simulation/reference_model.h"
+#include "support/headless_frame.h"
 
 namespace {
 
@@ -94,14 +95,14 @@ TEST(EdgeRules, EightWells) {
 // steps without a frame between them use the same gradients.
 TEST(Move, PureDriftWithoutNoise) {
   placeParticles();
-  updateFrameState();
+  buildHeadlessFrame();
   std::vector<double> start(positions.storage, positions.storage + 200);
   for (int k = 0; k < 3; k++) stepSimulation();
   for (int32_t i = 0; i < 200; i++) ASSERT_EQ(bitsOf(positions[i]), bitsOf(start[i])) << i;
 
   keyboard('V', 0, 0);
   for (int32_t i = 0; i < 200; i++) positions[i] = -11.0 + i * 0.11;
-  updateFrameState();
+  buildHeadlessFrame();
   std::vector<double> before(positions.storage, positions.storage + 200);
   stepSimulation();
   std::vector<double> once(positions.storage, positions.storage + 200);
@@ -152,7 +153,7 @@ TEST(Move, AddsTheOldPositionLast) {
 // step and all (P/2 - 1)^2 samples land in bin 0.
 TEST(Move, NaNAmplitudePutsEveryoneAtTheRightEdge) {
   placeParticles();
-  updateFrameState();
+  buildHeadlessFrame();
   keyboard('d', 0, 0);
   ASSERT_TRUE(std::isnan(noiseAmplitude));
   for (int32_t k = 1; k <= 2; k++) {
@@ -177,7 +178,7 @@ class SampleCount : public testing::TestWithParam<CountCase> {};
 TEST_P(SampleCount, IsTheSquareOfHalfLessOne) {
   const CountCase c = GetParam();
   placeParticles();
-  updateFrameState();
+  buildHeadlessFrame();
   particleCount = c.count;
   setNoiseLevel(0.4);
   std::vector<double> before(positions.storage, positions.storage + maxParticleCount);
@@ -310,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A bin never passes 2^31 - 1, however many steps run without a frame.
 TEST(Histogram, SaturatesAtTheLargestCount) {
   placeParticles();
-  updateFrameState();
+  buildHeadlessFrame();
   histogram[0] = INT32_MAX;
   histogram[1] = INT32_MAX - 1;
   histogram[20] = INT32_MAX - 5;

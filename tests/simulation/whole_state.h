@@ -1,9 +1,12 @@
 #pragma once
 
-// Every byte of the process-wide state, in the order state.h declares it, to compare two
-// states byte for byte. The random source's table counts as its 32 zeros before it exists.
+// Every byte of the process-wide state, variable by variable in the order of the state's list
+// (QUELVANTA_STATE in frame/state.h), to compare and hash whole states. The random source's
+// table counts as its 32 zeros before it exists.
 
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "frame/state.h"
@@ -21,23 +24,57 @@ void append(std::string& out, const FixedArray<T>& table) {
   out.append(reinterpret_cast<const char*>(table.storage), sizeof(T) * static_cast<size_t>(table.count));
 }
 
-inline std::string snapshot() {
-  std::string s;
-  append(s, wellCount), append(s, wellSpacing), append(s, plotScaleY), append(s, particleCount);
-  append(s, timeStep), append(s, friction), append(s, randomSeed), append(s, noiseLevel);
-  append(s, wellDepth), append(s, irregularity), append(s, plotScaleX), append(s, noiseAmplitude);
-  append(s, mobilityStep), append(s, leftEdge), append(s, rightEdge);
-  append(s, positions), append(s, gradients), append(s, noiseSamples), append(s, wellOffsets);
-  append(s, histogram), append(s, wellOffsetBound), append(s, potentialSum), append(s, gradientSum);
-  append(s, textBuffer), append(s, ratioTextRed), append(s, ratioTextGreen);
-  append(s, secondSeed), append(s, lastOutput);
-  if (shuffleTable != nullptr) {
-    append(s, *shuffleTable);
-  } else {
-    const int32_t zeros[33] = {32};
-    append(s, zeros);
+// The random source's table, or what it holds at its creation while it does not exist yet.
+template <typename T>
+void appendLazy(std::string& out, const FixedArray<T>* table, int32_t capacity) {
+  if (table != nullptr) return append(out, *table);
+  append(out, capacity);
+  out.append(sizeof(T) * static_cast<size_t>(capacity), '\0');
+}
+
+// visit(name, bytes) for every variable of the state, in the list's order.
+template <typename Visit>
+void forEachVariable(Visit visit) {
+#define QUELVANTA_VISIT_VALUE(type, name, atLoad) \
+  {                                               \
+    std::string bytes;                            \
+    append(bytes, name);                          \
+    visit(#name, bytes);                          \
   }
+#define QUELVANTA_VISIT_LAZY_TABLE(type, name, capacity) \
+  {                                                      \
+    std::string bytes;                                   \
+    appendLazy(bytes, name, capacity);                   \
+    visit(#name, bytes);                                 \
+  }
+  QUELVANTA_STATE(QUELVANTA_VISIT_VALUE, QUELVANTA_VISIT_VALUE, QUELVANTA_VISIT_LAZY_TABLE)
+#undef QUELVANTA_VISIT_VALUE
+#undef QUELVANTA_VISIT_LAZY_TABLE
+}
+
+// The whole state's bytes, but for the variables named in leftOut.
+inline std::string snapshot(std::initializer_list<const char*> leftOut = {}) {
+  std::string s;
+  forEachVariable([&](const char* name, const std::string& bytes) {
+    for (const char* out : leftOut) {
+      if (std::strcmp(name, out) == 0) return;
+    }
+    s += bytes;
+  });
   return s;
+}
+
+// FNV-1a over bytes, from a running hash.
+inline uint64_t fnv1a(const void* data, size_t size, uint64_t hash = 14695981039346656037ull) {
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < size; i++) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  return hash;
+}
+
+// The hash the golden runs pin.
+inline uint64_t hash() {
+  const std::string s = snapshot();
+  return fnv1a(s.data(), s.size());
 }
 
 }  // namespace whole_state

@@ -7,17 +7,16 @@
 
 #include "controls/keyboard.h"
 #include "frame/state.h"
-#include "simulation/frame_state.h"
 #include "simulation/initial_configuration.h"
 #include "simulation/landscape.h"
 #include "simulation/time_step.h"
-#include "view/gl_window.h"
+#include "support/headless_frame.h"
 
-// What a frame leaves of its potential work, drawn (display) and headless
-// (updateFrameState): the gradients of the particles in play, and potentialSum and
-// gradientSum. The drawn frame evaluates only the curve points it draws, but must leave
-// what evaluating every one of them left: with no particle to overwrite them, the sums of
-// the last curve point.
+// What a frame leaves of its potential work: the gradients of the particles in play, and
+// potentialSum and gradientSum. The frame evaluates only the curve points it draws, but must
+// leave what evaluating every one of them left: with no particle to overwrite them, the sums
+// of the last curve point. (The window's display() builds the same frame, which
+// view_frame_state_test checks.)
 
 namespace {
 
@@ -85,16 +84,6 @@ Left frameEvaluatingEveryCurvePoint() {
   return whatIsLeft();
 }
 
-// The headless frame has no curve: the particles alone.
-Left headlessFrameAsItWas() {
-  markUntouched();
-  for (int32_t i = 0; i < particleCount; i++) {
-    evaluatePotential(positions[i]);
-    gradients[i] = gradientSum;
-  }
-  return whatIsLeft();
-}
-
 void expectSameBits(const Left& got, const Left& want, const char* frame) {
   EXPECT_TRUE(sameBits(got.potentialSum, want.potentialSum))
       << frame << ": potentialSum " << got.potentialSum << " against " << want.potentialSum;
@@ -110,7 +99,7 @@ void expectSameBits(const Left& got, const Left& want, const char* frame) {
   EXPECT_EQ(differing, 0) << frame;
 }
 
-class FrameLeaves : public GlWindow, public ::testing::WithParamInterface<AfterFrameCase> {};
+class FrameLeaves : public ::testing::TestWithParam<AfterFrameCase> {};
 
 TEST_P(FrameLeaves, TheSumsAndGradientsOfEvaluatingEveryCurvePoint) {
   placeParticles();
@@ -120,24 +109,19 @@ TEST_P(FrameLeaves, TheSumsAndGradientsOfEvaluatingEveryCurvePoint) {
   // Steps with frames between them spread the particles over the wells.
   for (int32_t s = 0; s < 30; s++) {
     stepSimulation();
-    updateFrameState();
+    buildHeadlessFrame();
   }
 
-  const Left drawnBefore = frameEvaluatingEveryCurvePoint();
-  const Left headlessBefore = headlessFrameAsItWas();
+  const Left everyPoint = frameEvaluatingEveryCurvePoint();
   // Only sums that are not zero tell the last curve point from one beside it.
   if (GetParam().lastPointFelt) {
-    ASSERT_NE(drawnBefore.potentialSum, 0.0);
-    ASSERT_NE(drawnBefore.gradientSum, 0.0);
+    ASSERT_NE(everyPoint.potentialSum, 0.0);
+    ASSERT_NE(everyPoint.gradientSum, 0.0);
   }
 
   markUntouched();
-  updateFrameState();
-  expectSameBits(whatIsLeft(), headlessBefore, "headless");
-
-  markUntouched();
-  drawFrame();
-  expectSameBits(whatIsLeft(), drawnBefore, "drawn");
+  buildHeadlessFrame();
+  expectSameBits(whatIsLeft(), everyPoint, "frame");
 }
 
 INSTANTIATE_TEST_SUITE_P(States, FrameLeaves, ::testing::ValuesIn(afterFrameCases),

@@ -5,19 +5,13 @@
 
 #include "controls/keyboard.h"
 #include "frame/state.h"
-#include "simulation/frame_state.h"
 #include "simulation/initial_configuration.h"
 #include "simulation/time_step.h"
 #include "simulation/whole_state.h"
+#include "support/headless_frame.h"
 #include "view/gl_window.h"
 
 namespace {
-
-// The state but the text the drawing formats into textBuffer.
-std::string stateBesidesTheTexts() {
-  for (char& c : textBuffer) c = '\0';
-  return whole_state::snapshot();
-}
 
 class FrameStateWork : public GlWindow, public ::testing::WithParamInterface<const char*> {
  protected:
@@ -33,8 +27,7 @@ class FrameStateWork : public GlWindow, public ::testing::WithParamInterface<con
       } else if (inTheWindow) {
         drawFrame();
       } else {
-        updateFrameState();
-        updateRatioColour();
+        buildHeadlessFrame();
       }
     }
     std::cout.clear();
@@ -42,14 +35,14 @@ class FrameStateWork : public GlWindow, public ::testing::WithParamInterface<con
 };
 
 // The window's frame and a headless one leave the same state, byte for byte, after the same
-// run: the gradients of the particles in play, the empty bins, the ratio colour.
+// run: the gradients of the particles in play, the empty bins, the ratio colour, the text.
 TEST_P(FrameStateWork, DisplayLeavesTheStateTheHeadlessFrameLeaves) {
   restoreStartState();
   run(true);
-  const std::string window = stateBesidesTheTexts();
+  const std::string window = whole_state::snapshot();
   restoreStartState();
   run(false);
-  EXPECT_TRUE(stateBesidesTheTexts() == window);
+  EXPECT_TRUE(whole_state::snapshot() == window);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, FrameStateWork,

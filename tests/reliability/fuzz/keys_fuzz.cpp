@@ -13,9 +13,9 @@
 
 #include "controls/keyboard.h"
 #include "frame/state.h"
-#include "simulation/frame_state.h"
 #include "simulation/initial_configuration.h"
 #include "simulation/time_step.h"
+#include "support/headless_frame.h"
 
 namespace {
 
@@ -164,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       noteStep();
       check(Event::step, -1);
     } else {
-      updateFrameState();
+      buildHeadlessFrame();
       check(Event::frame, -1);
     }
   }
