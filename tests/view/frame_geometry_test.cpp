@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "frame/state.h"
+#include "simulation/parameters.h"
 
 namespace {
 
@@ -43,8 +44,7 @@ TEST(FrameGeometry, DefaultScalesMapTheShownRangeOntoTheWindow) {
 // so every segment left out has both ends beyond one side of the window.
 TEST(FrameGeometry, ShownCurvePointsAreTheStripThatCrossesTheWindow) {
   for (int32_t wells = 1; wells <= maxWellCount; wells *= 2) {
-    wellCount = wells;
-    recomputePlotScaleX();
+    setWellCount(wells);
     int32_t lastLeft = firstCurvePoint();
     int32_t firstRight = lastCurvePoint();
     bool rightSeen = false;
@@ -72,8 +72,7 @@ TEST(FrameGeometry, ShownCurvePointsAreTheStripThatCrossesTheWindow) {
       EXPECT_LT(shown.last - shown.first, 1100) << wells << " wells";
     }
   }
-  wellCount = 0;
-  recomputePlotScaleX();
+  setWellCount(0);
   const CurveSpan none = shownCurvePoints();
   EXPECT_LT(none.last, none.first);
 }

@@ -100,8 +100,7 @@ void GlWindow::TearDown() {
   }
 }
 
-FramePixels GlWindow::drawFrame() {
-  display();
+FramePixels GlWindow::readBackBuffer() {
   glFinish();
   FramePixels frame;
   frame.width = 300;
@@ -115,6 +114,12 @@ FramePixels GlWindow::drawFrame() {
   glReadPixels(0, 0, 300, 300, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
   for (size_t i = 0; i < frame.pixels.size(); i++)
     frame.pixels[i] = (uint32_t{rgb[3 * i]} << 16) | (uint32_t{rgb[3 * i + 1]} << 8) | rgb[3 * i + 2];
+  return frame;
+}
+
+FramePixels GlWindow::drawFrame() {
+  display();
+  const FramePixels frame = readBackBuffer();
 
   // Those must be the pixels the window shows; the window's contents settle that.
   Display* x = glXGetCurrentDisplay();

@@ -43,6 +43,9 @@ class GlWindow : public ::testing::Test {
   // folder, each frame is also written there as <suite>.<case>.ppm, to look at a failure.
   FramePixels drawFrame();
 
+  // The back buffer as the drawing so far left it, once the graphics library has finished.
+  FramePixels readBackBuffer();
+
   XvfbServer server;
   int window = 0;
 };

@@ -1,0 +1,29 @@
+// The program as a straightforward build draws it, for scripts/measure-fps to set beside the
+// real one: every particle's disc by glutSolidSphere(0.015, 15, 15) itself. Everything else
+// is the program's own start-up, frame and painter.
+
+#include <GL/glut.h>
+
+#include "frame/startup.h"
+#include "view/frame_description.h"
+#include "view/window_painter.h"
+
+namespace {
+
+void paintSphere() { glutSolidSphere(0.015, 15, 15); }
+
+FrameDescription frame;
+
+void displayWithSpheres() {
+  buildFrame(frame);
+  paintFrame(frame, paintSphere);
+  glutSwapBuffers();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  openClosedStandardStreams();
+  ignoreBrokenPipes();
+  return runProgram(argc, argv, displayWithSpheres);
+}
