@@ -43,7 +43,9 @@ class DiscOutline : public GlWindow {
     }
     EXPECT_EQ(differing, 0) << what;
     // The discs must be there to compare at all.
-    if (frame.discCount > 0) EXPECT_GT(spheres.count(blue, 0, 299, 0, 299), 0) << what;
+    if (frame.discCount > 0) {
+      EXPECT_GT(spheres.count(blue, 0, 299, 0, 299), 0) << what;
+    }
   }
 };
 
