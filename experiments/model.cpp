@@ -7,6 +7,7 @@
 #include "view/frame_description.h"
 
 void startModel(const ModelSettings& model) {
+  // The seed has no key and no setter: the tool's --seed starts the generator elsewhere.
   randomSeed = model.seed;
   placeParticles();
   // What keys D, V, M and N leave behind, with the same recomputations.

@@ -71,6 +71,7 @@ RandomState randomStateNow() {
           std::vector<int32_t>(shuffleTable->storage, shuffleTable->storage + shuffleTable->count)};
 }
 void restoreRandomState(const RandomState& r) {
+  // The generator's state has no setter: the test puts back what it saved, to replay a draw.
   randomSeed = r.seed, secondSeed = r.second, lastOutput = r.last;
   for (int32_t i = 0; i < shuffleTable->count; i++) (*shuffleTable)[i] = r.table[static_cast<size_t>(i)];
 }
@@ -241,6 +242,7 @@ TEST_P(KeyRecomputes, EvenWhenTheInputsStay) {
   press(row.before);
   const int32_t count = wellCount;
   const double stale = 12345.0;
+  // Stale on purpose, past the setters: the key must recompute them, not keep them.
   plotScaleX = leftEdge = rightEdge = stale;
   press(std::string(1, row.key));
   EXPECT_EQ(wellCount, count);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "frame/state.h"
+#include "simulation/parameters.h"
 #include "theory.h"
 
 extern char** environ;
@@ -293,7 +294,7 @@ TEST(ExperimentAgreement, EscapeTimeFollowsTheFirstPassageFormulaAtNoiseOverDept
 // Without wells the equation is free diffusion, whose mean exit time from (a, b) is
 // (x - a)(b - x) / (2D): the formula's two absorbing ends, also for a start off the middle.
 TEST(ExperimentTheory, FirstPassageWithoutWellsIsFreeDiffusion) {
-  wellDepth = 0.0;
+  setWellDepth(0.0);
   const double noiseLevels[] = {0.4, 2.0};
   for (double t : noiseLevels) {
     const double d = t / friction;
@@ -303,7 +304,7 @@ TEST(ExperimentTheory, FirstPassageWithoutWellsIsFreeDiffusion) {
 }
 
 TEST(ExperimentTheory, BoltzmannSharesWithoutWellsFollowTheBinWidths) {
-  wellDepth = 0.0;
+  setWellDepth(0.0);
   const std::vector<double> shares = boltzmannBinShares({0.0, 1.0, 3.0, 6.0}, 0.4);
   ASSERT_EQ(shares.size(), 3u);
   EXPECT_NEAR(shares[0], 1.0 / 6.0, 1e-12);
@@ -314,7 +315,7 @@ TEST(ExperimentTheory, BoltzmannSharesWithoutWellsFollowTheBinWidths) {
 // A deep well at the origin: exp(-U/T) is nearly a Gaussian of variance T / (2V), and at a
 // tiny T the weights must not overflow.
 TEST(ExperimentTheory, BoltzmannSharesOfADeepWellAtSmallNoise) {
-  wellDepth = 400.0;
+  setWellDepth(400.0);
   const double t = 0.5;  // exp(800) would overflow a double
   const double sigma = std::sqrt(t / (2.0 * wellDepth));
   const std::vector<double> shares = boltzmannBinShares({-5.0, -sigma, sigma, 5.0}, t);
@@ -328,7 +329,7 @@ TEST(ExperimentTheory, BoltzmannSharesOfADeepWellAtSmallNoise) {
 // of Boltzmann's times (1 + a) / (1 - a), a = k dt / (4 friction): the scheme's own
 // widening 1 / (1 - 2a) to first order.
 TEST(ExperimentTheory, EulerMaruyamaSharesWidenAHarmonicWellByTheSchemesFactor) {
-  wellDepth = 2.0;
+  setWellDepth(2.0);
   const double t = 0.002, k = 2.0 * wellDepth;
   std::vector<double> edges;
   for (int j = 0; j <= 200; j++) edges.push_back(-0.2 + 0.002 * j);

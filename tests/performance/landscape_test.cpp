@@ -114,6 +114,7 @@ int64_t compareState(std::mt19937_64& random, Coverage& coverage, const std::str
     evaluatePotentialFullSum(x);
     const double fullPotential = potentialSum;
     const double fullGradient = gradientSum;
+    // Marks no evaluation gives, so that a sum left unwritten shows.
     potentialSum = 12345.0;
     gradientSum = -12345.0;
     evaluatePotential(x);
@@ -203,11 +204,10 @@ TEST(PrunedPotentialOddWells, EqualsTheFullSumBitForBit) {
   std::mt19937_64 random(7);
   Coverage coverage;
   int64_t mismatches = 0;
-  wellDepth = 3.0;
+  setWellDepth(3.0);
   for (int32_t wells : {3, 5, 7, 63, 1023}) {
-    wellCount = wells;
-    irregularity = 15.0;
-    randomizeWellOffsets();
+    setWellCount(wells);
+    setIrregularity(15.0);
     // An offset beyond the summed wells would widen the bound but must change nothing.
     wellOffsets[wells - 1] = 400.0;
     refreshWellOffsetBound();

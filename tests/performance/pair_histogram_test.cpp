@@ -12,6 +12,7 @@
 
 #include "frame/state.h"
 #include "simulation/pair_histogram_paths.h"
+#include "simulation/parameters.h"
 #include "simulation/reference_on_program_state.h"
 
 namespace {
@@ -70,7 +71,8 @@ std::vector<int32_t> startingBins() {
 template <typename Count>
 std::vector<int32_t> countWith(Count count, const std::vector<double>& values) {
   const std::vector<int32_t> start = startingBins();
-  particleCount = static_cast<int32_t>(values.size());
+  setParticleCount(static_cast<int32_t>(values.size()));
+  // The layout under test, written straight into the tables the count reads.
   for (int32_t i = 0; i < particleCount; i++) positions[i] = values[static_cast<size_t>(i)];
   for (int32_t bin = 0; bin < histogramBins; bin++) histogram[bin] = start[static_cast<size_t>(bin)];
   count();

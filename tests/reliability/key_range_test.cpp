@@ -10,6 +10,7 @@
 
 #include "controls/keyboard.h"
 #include "frame/state.h"
+#include "simulation/parameters.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ TEST(KeyRange, ParticleCountStopsFallingWhereOneMoreStepWouldLeaveInt32) {
   // The lowest count that presses of n reach from the 200 of start: 200 - 50 * 42949676.
   const int32_t lowestReached = static_cast<int32_t>(200 - int64_t{50} * 42949676);
   ASSERT_LT(static_cast<int64_t>(lowestReached) - 50, std::numeric_limits<int32_t>::min());
-  particleCount = lowestReached + 50;
+  setParticleCount(lowestReached + 50);
   keyboard('n', 0, 0);
   EXPECT_EQ(particleCount, lowestReached);
   keyboard('n', 0, 0);

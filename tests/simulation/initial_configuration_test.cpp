@@ -7,6 +7,7 @@
 #include "controls/keyboard.h"
 #include "frame/state.h"
 #include "reliability/allocation_counter.h"
+#include "simulation/parameters.h"
 #include "simulation/reference_model.h"
 #include "simulation/time_step.h"
 #include "simulation/whole_state.h"
@@ -55,7 +56,8 @@ class StartDistance : public testing::TestWithParam<DistanceCase> {};
 // the float rounding shows.
 TEST_P(StartDistance, PassesThroughAFloat) {
   const DistanceCase& c = GetParam();
-  wellCount = c.wells;
+  setWellCount(c.wells);
+  // No key changes the spacing, so it has no setter; other spacings show the float rounding.
   wellSpacing = c.spacing;
   placeParticles();
   for (int32_t i = 0; i < 200; i++)

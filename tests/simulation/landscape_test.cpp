@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame/state.h"
+#include "simulation/parameters.h"
 #include "simulation/random_source.h"
 #include "simulation/reference_model.h"
 
@@ -47,8 +48,8 @@ class PotentialValues : public testing::TestWithParam<ValueCase> {};
 // Closed forms of single wells; the other wells add tails of at most about exp(-25).
 TEST_P(PotentialValues, MatchTheWellShapes) {
   const ValueCase& c = GetParam();
-  wellCount = c.wells;
-  wellDepth = c.depth;
+  setWellCount(c.wells);
+  setWellDepth(c.depth);
   setOffsets(c.offsets);
   evaluatePotential(c.x);
   EXPECT_NEAR(potentialSum, c.potential, 1e-15);
@@ -96,8 +97,8 @@ TEST(Potential, EqualsThePlainSumToTheLastBit) {
       std::vector<double> offsets(maxWellCount);
       for (auto& offset : offsets) offset = (g.draw() - 0.5) * spread;
       setOffsets(offsets);
-      wellCount = wells;
-      wellDepth = 1.0 + spread;
+      setWellCount(wells);
+      setWellDepth(1.0 + spread);
       const double reach = wells * 5.0 + 40.0;
       std::vector<double> xs = {0.0,
                                 -0.0,
@@ -147,8 +148,8 @@ void PrintTo(Rewrite rewrite, std::ostream* out) { *out << static_cast<int>(rewr
 class WrittenOrder : public testing::TestWithParam<Rewrite> {};
 
 TEST_P(WrittenOrder, IsKeptWhereARewriteDiffers) {
-  wellCount = 4;
-  wellDepth = 1.0;
+  setWellCount(4);
+  setWellDepth(1.0);
   // Three wells overlap near 10, so the order of the sums shows in the bits too.
   const std::vector<double> offsets = {9.37, -0.813, -9.6, 0.291};
   setOffsets(offsets);
@@ -186,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(Rewrites, WrittenOrder,
 TEST(RandomizeWellOffsets, OneDrawPerWellInOrder) {
   reference::Generator g;
   setOffsets(std::vector<double>(maxWellCount, 9.0));
-  wellCount = 4;
+  setWellCount(4);
+  // The irregularity set past its setter: the test runs the redraw itself.
   irregularity = 0.0;
   randomizeWellOffsets();
   for (int32_t k = 0; k < 4; k++) {
@@ -196,7 +198,7 @@ TEST(RandomizeWellOffsets, OneDrawPerWellInOrder) {
   EXPECT_EQ(wellOffsets[4], 9.0);
   EXPECT_EQ(randomSeed, g.randomSeed);
 
-  wellCount = 8;
+  setWellCount(8);
   irregularity = 2.0;
   randomizeWellOffsets();
   for (int32_t k = 0; k < 8; k++) {

@@ -20,10 +20,10 @@ namespace {
 // Two wells (the fewest the sum has), at 10 and 0, every particle at 0, noise T, depth V.
 void startInTheWellAtZero(int32_t count, double noise, double depth) {
   placeParticles();
-  particleCount = count;
+  setParticleCount(count);
   setWellCount(2);
   setNoiseLevel(noise);
-  wellDepth = depth;
+  setWellDepth(depth);
   for (int32_t i = 0; i < count; i++) positions[i] = 0.0;
   buildHeadlessFrame();
 }

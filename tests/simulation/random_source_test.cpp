@@ -1,3 +1,4 @@
+#include "simulation/parameters.h"
 #include "simulation/random_source.h"
 
 #include <gtest/gtest.h>
@@ -151,7 +152,7 @@ TEST_P(NoiseLayout, MatchesTheBoxMullerPairs) {
   const double untouched = 12345.5;
   std::vector<double> expected(maxParticleCount, untouched);
   for (int32_t i = 0; i < maxParticleCount; i++) noiseSamples[i] = untouched;
-  particleCount = c.count;
+  setParticleCount(c.count);
 
   fillNoiseSamples();
 
@@ -183,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, NoiseLayout,
 // steps of 200 particles are drawn until a pair comes up where sqrt would give other bits
 // (about 1 radius in 1500), and the program must match the power function there.
 TEST(NoiseLayout, RadiusUsesThePowerFunction) {
-  particleCount = 200;
+  setParticleCount(200);
   reference::Generator g;
   int32_t pinned = 0;
   for (int32_t step = 0; step < 200 && pinned < 3; step++) {

@@ -32,7 +32,7 @@ const double inf = std::numeric_limits<double>::infinity();
 // No noise and no gradient, so a step leaves each position exactly as the test set it and
 // only the edge rules and the histogram act.
 void stillParticles(int32_t count, const std::vector<double>& at) {
-  particleCount = count;
+  setParticleCount(count);
   setNoiseLevel(0.0);
   for (int32_t i = 0; i < maxParticleCount; i++) {
     gradients[i] = 0.0;
@@ -127,7 +127,7 @@ TEST(Move, PureDriftWithoutNoise) {
 // other groupings give other bits for many particles.
 TEST(Move, AddsTheOldPositionLast) {
   placeParticles();
-  particleCount = 1000;
+  setParticleCount(1000);
   setNoiseLevel(0.4);
   std::vector<double> old(1000);
   for (int32_t i = 0; i < 1000; i++) {
@@ -179,7 +179,7 @@ TEST_P(SampleCount, IsTheSquareOfHalfLessOne) {
   const CountCase c = GetParam();
   placeParticles();
   buildHeadlessFrame();
-  particleCount = c.count;
+  setParticleCount(c.count);
   setNoiseLevel(0.4);
   std::vector<double> before(positions.storage, positions.storage + maxParticleCount);
   const int32_t seed = randomSeed;

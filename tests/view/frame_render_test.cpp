@@ -13,6 +13,7 @@
 #include "frame/state.h"
 #include "simulation/initial_configuration.h"
 #include "simulation/landscape.h"
+#include "simulation/parameters.h"
 #include "simulation/time_step.h"
 #include "view/gl_window.h"
 
@@ -133,7 +134,7 @@ class CurveDip : public GlWindow, public ::testing::WithParamInterface<DipCase> 
 
 TEST_P(CurveDip, CurveDipsAtWellCentresByTheVerticalScale) {
   placeParticles();
-  wellDepth = GetParam().depth;
+  setWellDepth(GetParam().depth);
   const FramePixels f = drawFrame();
 
   // The bottom of a dip: potential -depth, at height plotScaleY * (4 - depth).
@@ -258,11 +259,12 @@ TEST_F(FrameRender, FrameEmptiesEveryBinAndTheNextFrameShowsNoBars) {
 
 TEST_F(FrameRender, FrameStoresTheGradientOfEveryParticleInPlayOnly) {
   placeParticles();
-  wellDepth = 3.0;
+  setWellDepth(3.0);
+  // Offsets, positions and gradients the test chooses, written into the tables.
   wellOffsets[0] = 0.7;
   wellOffsets[2] = -1.3;
   refreshWellOffsetBound();
-  particleCount = 150;
+  setParticleCount(150);
   for (int32_t i = 0; i < maxParticleCount; i++) {
     positions[i] = -15.0 + 0.25 * i;
     gradients[i] = 777.0;
@@ -287,7 +289,7 @@ class NoParticles : public GlWindow, public ::testing::WithParamInterface<int32_
 TEST_P(NoParticles, DrawsNoDiscAndWritesNoGradient) {
   placeParticles();
   for (int32_t i = 0; i < maxParticleCount; i++) gradients[i] = 777.0;
-  particleCount = GetParam();
+  setParticleCount(GetParam());
   const FramePixels f = drawFrame();
   EXPECT_EQ(f.count(blue, 0, 299, 0, 299), 0);
   for (int32_t i = 0; i < maxParticleCount; i++) ASSERT_EQ(gradients[i], 777.0) << "entry " << i;
