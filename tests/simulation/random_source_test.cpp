@@ -1,4 +1,3 @@
-#include "simulation/parameters.h"
 #include "simulation/random_source.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "frame/state.h"
+#include "simulation/parameters.h"
 #include "simulation/reference_model.h"
 
 namespace {
