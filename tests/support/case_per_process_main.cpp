@@ -4,17 +4,73 @@
 // run, so that each child starts from the state of a process just started; the child runs
 // that case alone. CTest already runs one case per process, and such a run (a filter that
 // names one case) stays in this process. Fork without exec works under an emulator too.
+// A child that runs past the time limit (--case-time-limit=SECONDS, 300 by default) is
+// stopped with everything it started, and the case is named as failed.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
+
+int caseTimeLimitSeconds = 300;
+constexpr int timedOut = -2;  // the wait status of a child stopped at the limit
+volatile sig_atomic_t runningChild = 0;
+
+// The children run in groups of their own, out of reach of the terminal's Ctrl-C: an
+// interrupted main takes the running one with it.
+void stopChildAndEnd(int signalNumber) {
+  if (runningChild > 0) kill(-runningChild, SIGKILL);
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+// Takes --case-time-limit=SECONDS out of the arguments before GoogleTest sees them.
+bool takeTimeLimit(int& argc, char** argv) {
+  const char* const flag = "--case-time-limit=";
+  int kept = 1;
+  for (int i = 1; i < argc; i++) {
+    if (std::strncmp(argv[i], flag, std::strlen(flag)) != 0) {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    char* end = nullptr;
+    const long seconds = std::strtol(argv[i] + std::strlen(flag), &end, 10);
+    if (*end != '\0' || seconds < 1 || seconds > 86400) return false;
+    caseTimeLimitSeconds = static_cast<int>(seconds);
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+  return true;
+}
+
+// The child's wait status, or timedOut once it has run past the limit; then the child and
+// everything it started (its process group) are stopped.
+int waitWithinLimit(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(caseTimeLimitSeconds);
+  for (;;) {
+    int status = 0;
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return status;
+    if (done < 0 && errno != EINTR) return -1;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(-pid, SIGKILL);
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      return timedOut;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
 
 // A filter with no wildcard, no list and no exclusion names at most one case.
 bool namesOneCase(const std::string& filter) {
@@ -29,7 +85,13 @@ int runInChild(const std::string& filter, bool listOnly, std::string* output) {
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid < 0) return -1;
+  if (pid > 0) {
+    setpgid(pid, pid);
+    runningChild = pid;
+  }
   if (pid == 0) {
+    // A group of its own, so that what the case starts (a server, a death test) stops with it.
+    setpgid(0, 0);
     if (output != nullptr) {
       dup2(pipeEnds[1], STDOUT_FILENO);
       close(pipeEnds[0]);
@@ -52,10 +114,8 @@ int runInChild(const std::string& filter, bool listOnly, std::string* output) {
     }
     close(pipeEnds[0]);
   }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
+  const int status = waitWithinLimit(pid);
+  runningChild = 0;
   return status;
 }
 
@@ -83,10 +143,11 @@ std::vector<std::string> parseCaseList(const std::string& listing, bool withDisa
   return names;
 }
 
-bool passed(int status) { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+bool passed(int status) { return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
 std::string describe(int status) {
   if (status == -1) return "could not be started";
+  if (status == timedOut) return "ran past the limit of " + std::to_string(caseTimeLimitSeconds) + " s";
   if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
   return "exit status " + std::to_string(WEXITSTATUS(status));
 }
@@ -94,9 +155,14 @@ std::string describe(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!takeTimeLimit(argc, argv)) {
+    std::fprintf(stderr, "--case-time-limit takes whole seconds from 1 to 86400\n");
+    return 2;
+  }
   testing::InitGoogleTest(&argc, argv);
   const std::string filter = GTEST_FLAG_GET(filter);
   if (GTEST_FLAG_GET(list_tests) || namesOneCase(filter)) return RUN_ALL_TESTS();
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) signal(signalNumber, stopChildAndEnd);
 
   std::string listing;
   const int listStatus = runInChild(filter, true, &listing);
