@@ -28,12 +28,13 @@ wait_for() {
   done
 }
 
-# mesa_driver: the path of Mesa's software driver, which the sanitizer and valgrind runs
-# preload so that it stays mapped until the leak check at exit.
+# mesa_driver: the path of Mesa's software driver for this machine's own architecture (other
+# architectures' may be installed beside it), which the valgrind run preloads so that it
+# stays mapped until the leak check at exit.
 mesa_driver() {
   local driver
-  driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)
-  [ -n "$driver" ] || { echo "Mesa's swrast_dri.so not found" >&2; return 1; }
+  driver=/usr/lib/$(gcc -print-multiarch)/dri/swrast_dri.so
+  [ -f "$driver" ] || { echo "Mesa's $driver not found" >&2; return 1; }
   echo "$driver"
 }
 
