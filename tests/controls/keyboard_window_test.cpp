@@ -32,8 +32,6 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
   return a;
 }
 
-constexpr uint32_t black = 0x000000, blue = 0x0000FF, green = 0x00FF00, red = 0xFF0000;
-
 // Screen columns of the abscissas 0 and 20, two well centres where no particle starts,
 // and of 5, halfway between two wells.
 constexpr int wellColumn = 120, farWellColumn = 270, betweenWellsColumn = 157;
@@ -53,18 +51,11 @@ bool curveAtDepth(const Image& image, int column, int v) {
   return row >= 129.0 + 5.25 * v - 1.5 && row <= 129.0 + 5.25 * v + 1.5;
 }
 
-int pixelsOf(const Image& image, uint32_t colour, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; y++) {
-    for (int x = x0; x < x1; x++) n += image.at(x, y) == colour;
-  }
-  return n;
-}
 // The label and value of the ratio, at raster height -0.7: around row 255.
-int ratioTextPixels(const Image& image, uint32_t colour) { return pixelsOf(image, colour, 0, 235, 200, 265); }
+int ratioTextPixels(const Image& image, uint32_t colour) { return image.count(colour, 0, 199, 235, 264); }
 
 // How many pixels differ, and the first of them, for a failure message.
-std::string differences(const Image& a, const Image& b) {
+std::string describeDifferences(const Image& a, const Image& b) {
   if (a.width != b.width || a.height != b.height) return "the sizes differ";
   int n = 0, firstX = -1, firstY = -1;
   for (int y = 0; y < a.height; y++) {
@@ -192,7 +183,7 @@ TEST_F(KeysInTheWindow, RatioTextsTurnRedFromHalf) {
 TEST_F(KeysInTheWindow, NoDiscAtZeroParticlesAndTheyComeBack) {
   ProgramRun run(server.display());
   const std::string introduction = openWindow(run);
-  const auto discs = [](const Image& i) { return pixelsOf(i, blue, 0, 0, i.width, i.height); };
+  const auto discs = [](const Image& i) { return i.count(blue, 0, i.width - 1, 0, i.height - 1); };
   Image picture;
   ASSERT_TRUE(run.waitForPicture([&](const Image& i) { return discs(i) > 0; }, 30s, &picture));
 
@@ -246,7 +237,7 @@ TEST_F(KeysInTheWindow, KeysTypedIntoTheConsoleChangeNothing) {
   std::this_thread::sleep_for(1500ms);
   ASSERT_TRUE(run.running());
   now = run.capture();
-  EXPECT_TRUE(now.pixels == before.pixels) << "the window changed: " << differences(before, now);
+  EXPECT_TRUE(now.pixels == before.pixels) << "the window changed: " << describeDifferences(before, now);
   EXPECT_TRUE(curveAtDepth(now, wellColumn, 0));
   EXPECT_GT(ratioTextPixels(now, green), 50);
   EXPECT_EQ(escape(run), 0);

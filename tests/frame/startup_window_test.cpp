@@ -54,7 +54,7 @@ TEST_F(StartupWindow, IntroductionThenWindowThenEscEndsWithStatusZero) {
   ASSERT_EQ(image.width, 300);
   ASSERT_EQ(image.height, 300);
   for (auto [x, y] : {std::pair{0, 0}, {299, 0}, {0, 299}, {299, 299}, {150, 20}}) {
-    EXPECT_EQ(image.at(x, y), 0xFFFFFFu) << "pixel " << x << "," << y;
+    EXPECT_EQ(image.at(x, y), white) << "pixel " << x << "," << y;
   }
 
   run.sendKeys({"Escape"});

@@ -33,7 +33,7 @@ const std::string introductionEnd = "salir del programa.";
 int curveRow(const Image& image) {
   if (image.width <= 120 || image.height <= 200) return -1;  // no window to capture
   for (int y = 200; y >= 100; y--) {
-    if (image.at(120, y) == 0x000000u) return y;
+    if (image.at(120, y) == black) return y;
   }
   return -1;
 }

@@ -11,13 +11,7 @@
 #include <thread>
 #include <vector>
 
-// A window's pixels as 0xRRGGBB, row 0 at the top.
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<uint32_t> pixels;
-  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
+#include "support/image.h"
 
 struct WindowInfo {
   unsigned long id = 0;

@@ -30,9 +30,9 @@ class DiscOutline : public GlWindow {
   // The frame painted with spheres, then with the outline; both read back from the buffer.
   void expectSamePixels(const FrameDescription& frame, const std::string& what) {
     paintFrame(frame, paintSphere);
-    const FramePixels spheres = readBackBuffer();
+    const Image spheres = readBackBuffer();
     paintFrame(frame);
-    const FramePixels outlines = readBackBuffer();
+    const Image outlines = readBackBuffer();
     int differing = 0;
     for (int r = 0; r < 300; r++) {
       for (int c = 0; c < 300; c++) {

@@ -9,7 +9,7 @@
 #include <stdlib.h>
 
 #include <chrono>
-#include <fstream>
+#include <string>
 #include <thread>
 
 #include "frame/startup.h"
@@ -23,40 +23,6 @@ bool toolkitUsed = false;
 void drawNothing() {}
 
 }  // namespace
-
-int FramePixels::count(uint32_t colour, int c0, int c1, int r0, int r1) const {
-  int n = 0;
-  for (int r = r0; r <= r1; r++)
-    for (int c = c0; c <= c1; c++) n += at(c, r) == colour;
-  return n;
-}
-
-int FramePixels::countOther(uint32_t colour, int c0, int c1, int r0, int r1) const {
-  int n = 0;
-  for (int r = r0; r <= r1; r++)
-    for (int c = c0; c <= c1; c++) n += at(c, r) != colour && at(c, r) != white;
-  return n;
-}
-
-std::vector<int> FramePixels::rowsOf(uint32_t colour, int column, int r0, int r1) const {
-  std::vector<int> rows;
-  for (int r = r0; r <= r1; r++)
-    if (at(column, r) == colour) rows.push_back(r);
-  return rows;
-}
-
-void FramePixels::save(const std::string& path) const {
-  std::ofstream out(path, std::ios::binary);
-  out << "P6\n" << width << ' ' << height << "\n255\n";
-  for (int r = height - 1; r >= 0; r--) {
-    for (int c = 0; c < width; c++) {
-      const uint32_t p = at(c, r);
-      out.put(static_cast<char>(p >> 16))
-          .put(static_cast<char>((p >> 8) & 0xFF))
-          .put(static_cast<char>(p & 0xFF));
-    }
-  }
-}
 
 void GlWindow::SetUp() {
   if (toolkitUsed) GTEST_SKIP() << "one case per process: run with --gtest_filter or through ctest";
@@ -100,9 +66,9 @@ void GlWindow::TearDown() {
   }
 }
 
-FramePixels GlWindow::readBackBuffer() {
+Image GlWindow::readBackBuffer() {
   glFinish();
-  FramePixels frame;
+  Image frame;
   frame.width = 300;
   frame.height = 300;
   frame.pixels.resize(300 * 300);
@@ -112,14 +78,20 @@ FramePixels GlWindow::readBackBuffer() {
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, 300, 300, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-  for (size_t i = 0; i < frame.pixels.size(); i++)
-    frame.pixels[i] = (uint32_t{rgb[3 * i]} << 16) | (uint32_t{rgb[3 * i + 1]} << 8) | rgb[3 * i + 2];
+  // The graphics library reads from the bottom row up.
+  for (int y = 0; y < 300; y++) {
+    const unsigned char* row = rgb.data() + 3 * 300 * static_cast<size_t>(299 - y);
+    for (int x = 0; x < 300; x++) {
+      frame.pixels[static_cast<size_t>(y) * 300 + x] =
+          (uint32_t{row[3 * x]} << 16) | (uint32_t{row[3 * x + 1]} << 8) | row[3 * x + 2];
+    }
+  }
   return frame;
 }
 
-FramePixels GlWindow::drawFrame() {
+Image GlWindow::drawFrame() {
   display();
-  const FramePixels frame = readBackBuffer();
+  const Image frame = readBackBuffer();
 
   // Those must be the pixels the window shows; the window's contents settle that.
   Display* x = glXGetCurrentDisplay();
@@ -127,9 +99,8 @@ FramePixels GlWindow::drawFrame() {
   EXPECT_NE(shown, nullptr);
   if (shown != nullptr) {
     int differing = 0;
-    for (int row = 0; row < 300; row++)
-      for (int column = 0; column < 300; column++)
-        differing += (XGetPixel(shown, column, 299 - row) & 0xFFFFFF) != frame.at(column, row);
+    for (int y = 0; y < 300; y++)
+      for (int x = 0; x < 300; x++) differing += (XGetPixel(shown, x, y) & 0xFFFFFF) != frame.at(x, y);
     XDestroyImage(shown);
     EXPECT_EQ(differing, 0) << "the pixels read back differ from the window's";
   }
@@ -139,7 +110,7 @@ FramePixels GlWindow::drawFrame() {
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
     for (char& c : name)
       if (c == '/') c = '_';
-    frame.save(std::string(dir) + "/" + name + ".ppm");
+    writePicture(frame, std::string(dir) + "/" + name + ".png");
   }
   return frame;
 }
