@@ -265,7 +265,9 @@ void printSummary(const SummaryReporter& report) {
     const double full = report.median(frameName("full_sum", wells));
     if (std::isnan(pruned) && std::isnan(full)) continue;
     if (!header) {
-      std::printf("\nFrame potential work (the curve points across the window and 200 particles)\n");
+      std::printf(
+          "\nFrame's work: the program's whole frame description (the curve points across the window, 200\n"
+          "particles, the bars and texts) against the same potentials summed over every well\n");
       std::printf("  %6s %12s %14s %10s %16s\n", "wells", "program ms", "full sum ms", "full/prog",
                   "prog / prog(4)");
     }
