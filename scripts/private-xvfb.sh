@@ -29,10 +29,12 @@ wait_for() {
 }
 
 # mesa_driver: the path of Mesa's software driver, which the sanitizer and valgrind runs
-# preload so that it stays mapped until the leak check at exit.
+# preload so that it stays mapped until the leak check at exit. The host's own: the arm64
+# driver of the multiarch packages sits beside it.
 mesa_driver() {
   local driver
-  driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)
+  driver=/usr/lib/$(gcc -print-multiarch)/dri/swrast_dri.so
+  [ -f "$driver" ] || driver=""
   [ -n "$driver" ] || { echo "Mesa's swrast_dri.so not found" >&2; return 1; }
   echo "$driver"
 }
