@@ -58,13 +58,13 @@ const MathLibrary knownLibraries[] = {
     {"fma (x86-64 with FMA and AVX2; aarch64)",
      {-0x1.bc264c048c648p-1, -0x1.0510beb583227p-4, 0x1.fb9088289c4c7p-15, -0x1.3abbce0293772p-4,
       0x1.8f65f421dd873p-1, 0x1.f86885511783fp+1},
-     {0x7a23f9a5debb6909ull, 0x2fa8fe2409ed3e5aull},
-     {0xff8ddb8c860e0286ull, 0x2bd110a0bb38ef8bull}},
+     {0x7a23f9a5debb6909ull, 0xdaac9b67daf37a5aull},
+     {0xff8ddb8c860e0286ull, 0x7775e91787244a13ull}},
     {"sse2 (x86-64 without FMA)",
      {-0x1.bc264c048c647p-1, -0x1.0510beb583228p-4, 0x1.fb9088289c4c6p-15, -0x1.3abbce0293773p-4,
       0x1.8f65f421dd874p-1, 0x1.f86885511783ep+1},
-     {0x7a23f9a5debb6909ull, 0x2fa8fe2409ed3e5aull},
-     {0xe900159251ea6477ull, 0x2bd110a0bb38ef8bull}},
+     {0x7a23f9a5debb6909ull, 0xdaac9b67daf37a5aull},
+     {0xe900159251ea6477ull, 0x7775e91787244a13ull}},
 };
 
 // The variant this process's library is, or null with what it computed in seen.

@@ -3,8 +3,10 @@
 // The scripts of the golden runs, played on the program and on the plain reference side by
 // side. The native runs and the page's core play the same ones.
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -108,23 +110,47 @@ void compareFrames(const FrameDescription& have, const reference::Frame& want, D
   }
 }
 
+// The sign of a not-a-number is the processor's: x86-64 gives -NaN where aarch64 gives +NaN,
+// and "%4.1f" spells them "-nan" and " nan". The frames' hash takes every NaN as one, so that
+// its pin holds on every processor; every other bit counts.
+inline uint64_t hashFloats(const float* values, size_t count, uint64_t hash) {
+  for (size_t i = 0; i < count; i++) {
+    const float value = std::isnan(values[i]) ? std::numeric_limits<float>::quiet_NaN() : values[i];
+    hash = whole_state::fnv1a(&value, sizeof value, hash);
+  }
+  return hash;
+}
+
+inline uint64_t hashText(const char* text, uint64_t hash) {
+  const std::string characters = std::strcmp(text, "-nan") == 0 ? " nan" : text;
+  return whole_state::fnv1a(characters.data(), characters.size(), hash);
+}
+
+template <typename T>
+uint64_t hashPart(const T& part, uint64_t hash) {
+  static_assert(sizeof(T) % sizeof(float) == 0, "parts made of floats");
+  constexpr size_t floatSize = sizeof(float);
+  constexpr size_t floats = sizeof(T) / floatSize;
+  return hashFloats(reinterpret_cast<const float*>(&part), floats, hash);
+}
+
 // A running FNV-1a hash over what each frame description holds (the parts in use).
 inline uint64_t hashFrame(const FrameDescription& f, uint64_t hash) {
   using whole_state::fnv1a;
-  hash = fnv1a(&f.curveColour, sizeof f.curveColour, hash);
+  hash = hashPart(f.curveColour, hash);
   hash = fnv1a(&f.curveVertexCount, sizeof f.curveVertexCount, hash);
-  hash = fnv1a(f.curve, sizeof(FramePoint) * static_cast<size_t>(f.curveVertexCount), hash);
-  hash = fnv1a(&f.discColour, sizeof f.discColour, hash);
+  for (int32_t i = 0; i < f.curveVertexCount; i++) hash = hashPart(f.curve[i], hash);
+  hash = hashPart(f.discColour, hash);
   hash = fnv1a(&f.discCount, sizeof f.discCount, hash);
-  hash = fnv1a(f.discs, sizeof(FramePoint) * static_cast<size_t>(f.discCount), hash);
-  hash = fnv1a(&f.baseLineColour, sizeof f.baseLineColour, hash);
-  hash = fnv1a(f.baseLine, sizeof f.baseLine, hash);
-  hash = fnv1a(&f.barColour, sizeof f.barColour, hash);
-  hash = fnv1a(f.bars, sizeof f.bars, hash);
+  for (int32_t i = 0; i < f.discCount; i++) hash = hashPart(f.discs[i], hash);
+  hash = hashPart(f.baseLineColour, hash);
+  hash = hashPart(f.baseLine, hash);
+  hash = hashPart(f.barColour, hash);
+  hash = hashPart(f.bars, hash);
   for (const FrameText& text : f.texts) {
-    hash = fnv1a(&text.colour, sizeof text.colour, hash);
-    hash = fnv1a(&text.raster, sizeof text.raster, hash);
-    hash = fnv1a(text.characters, std::strlen(text.characters), hash);
+    hash = hashPart(text.colour, hash);
+    hash = hashPart(text.raster, hash);
+    hash = hashText(text.characters, hash);
   }
   return hash;
 }
