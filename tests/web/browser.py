@@ -13,6 +13,7 @@ import threading
 import time
 
 from selenium import webdriver
+from selenium.webdriver.chromium.remote_connection import ChromiumRemoteConnection
 
 
 class PageServer:
@@ -73,11 +74,17 @@ class Browser:
             wait_until(lambda: listening(driver_port), chromedriver, "chromedriver")
             options = webdriver.ChromeOptions()
             options.debugger_address = "127.0.0.1:%d" % browser_port
-            self.driver = webdriver.Remote(command_executor="http://127.0.0.1:%d" % driver_port,
-                                           options=options)
+            # Chromium's connection knows chromedriver's command for the debugging protocol.
+            connection = ChromiumRemoteConnection("http://127.0.0.1:%d" % driver_port, vendor_prefix="goog",
+                                                  browser_name="chrome")
+            self.driver = webdriver.Remote(command_executor=connection, options=options)
         except BaseException:
             self.stop()
             raise
+
+    def cdp(self, command, parameters):
+        """A command of Chromium's debugging protocol, with its result."""
+        return self.driver.execute("executeCdpCommand", {"cmd": command, "params": parameters})["value"]
 
     def start(self, command):
         process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
