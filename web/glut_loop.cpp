@@ -7,9 +7,6 @@
 #include <GL/glut.h>
 #include <emscripten.h>
 
-#include "web/bitmap_text.h"
-#include "web/immediate_batch.h"
-
 namespace {
 
 // The registered callbacks, as the native toolkit keeps them.
@@ -43,13 +40,17 @@ void glutDisplayFunc(void (*callback)()) { displayCallback = callback; }
 void glutIdleFunc(void (*callback)()) { idleCallback = callback; }
 void glutPostRedisplay() { redisplayRequested = true; }
 
-// The texts of a frame go onto the page together with the frame itself.
-void glutSwapBuffers() {
-  flushPendingSpheres();
-  presentBitmapTexts();
-}
+// The browser shows what the animation frame drew once it returns: nothing to swap.
+void glutSwapBuffers() {}
 
 // Does not return, as natively: the browser calls animationFrame once per display refresh.
 void glutMainLoop() { emscripten_set_main_loop(animationFrame, 0, 1); }
+
+// initScene selects the projection matrix and loads an orthographic projection into it, which
+// no frame uses: every frame draws under the identity. WebGL has no matrix state, so the page
+// takes these three calls and does nothing with them.
+void glMatrixMode(GLenum) {}
+void glLoadIdentity() {}
+void glOrtho(GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble) {}
 
 }  // extern "C"

@@ -1,21 +1,30 @@
 // The page's entry: the native start-up sequence, with the console wait and the keys handed
 // over by the page (a browser has no blocking console read and no window of its own).
 
+#include <GL/glut.h>
 #include <emscripten.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "frame/startup.h"
+#include "view/frame_description.h"
 #include "web/glut_loop.h"
+#include "web/page_painter.h"
 
-// The keyboard callback calls std::exit from inside the running loop, where a plain exit
-// only marks the runtime as still in use; forcing it ends the loop, runs the release
-// handlers and flushes the streams, as the native exit does.
-extern "C" [[noreturn]] void __wrap_exit(int status) {
-  emscripten_force_exit(status);
-  __builtin_unreachable();
+namespace {
+
+// The page's one frame, built anew each time: fixed storage, nothing allocated per frame.
+FrameDescription frame;
+
+// The page's display callback: the frame built (with its writes to the state) and painted
+// at the canvas's size in pixels.
+void pageDisplay() {
+  buildFrame(frame);
+  paintPageFrame(frame, glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+  glutSwapBuffers();
 }
+
+}  // namespace
 
 int main() {
   // Unbuffered, so the page shows the last line of the introduction and every echo at once.
@@ -29,8 +38,13 @@ int main() {
 extern "C" EMSCRIPTEN_KEEPALIVE void quelvantaStart() {
   static char name[] = "quelvanta";
   static char* argv[] = {name, nullptr};
-  startSimulationWindow(1, argv);
+  startSimulationWindow(1, argv, pageDisplay);
 }
 
 // One key typed into the canvas, as the character code the native toolkit would deliver.
 extern "C" EMSCRIPTEN_KEEPALIVE void quelvantaKey(int code) { deliverKey(static_cast<unsigned char>(code)); }
+
+// The keyboard callback's exit(), while the loop keeps the runtime alive, only unwinds back to
+// the page; the page then calls this, which ends the runtime as a native exit ends the process:
+// the loop stops, the release handlers run, the streams are flushed.
+extern "C" EMSCRIPTEN_KEEPALIVE void quelvantaEnd(int status) { emscripten_force_exit(status); }

@@ -5,14 +5,20 @@
 #include "frame/state.h"
 #include "simulation/pair_histogram_paths.h"
 
-// The vector paths exist only where the compiler targets x86-64; every other processor
-// (aarch64, WebAssembly) counts on the plain path.
+// The vector paths exist only where the compiler targets x86-64 or WebAssembly; every other
+// processor (aarch64) counts on the plain path.
 #if defined(__x86_64__)
 #include <emmintrin.h>
 #include <immintrin.h>
 #define QUELVANTA_X86_VECTORS 1
 #else
 #define QUELVANTA_X86_VECTORS 0
+#endif
+#if defined(__wasm__)
+#include <wasm_simd128.h>
+#define QUELVANTA_WASM_VECTORS 1
+#else
+#define QUELVANTA_WASM_VECTORS 0
 #endif
 
 namespace {
@@ -134,6 +140,52 @@ void countRowsNarrow(const double* values, int32_t rows, PartialCounts& counts) 
 
 #endif  // QUELVANTA_X86_VECTORS
 
+#if QUELVANTA_WASM_VECTORS
+// Four separations in two 2-wide vectors, converted into the slots of four lanes' tables.
+// WebAssembly's pseudo-minimum pmin(limit, d) is d < limit ? d : limit, so 60 or more and
+// not-a-number become 60.0, as on x86-64, and the saturating conversion only ever sees 0 to 60.
+__attribute__((target("simd128"), always_inline)) inline v128_t slotsOfFour(v128_t d0, v128_t d1,
+                                                                            v128_t tables) {
+  const v128_t limit = wasm_f64x2_splat(static_cast<double>(histogramBins));
+  const v128_t s0 = wasm_i32x4_trunc_sat_f64x2_zero(wasm_f64x2_pmin(limit, d0));
+  const v128_t s1 = wasm_i32x4_trunc_sat_f64x2_zero(wasm_f64x2_pmin(limit, d1));
+  return wasm_i32x4_add(wasm_i32x4_shuffle(s0, s1, 0, 1, 4, 5), tables);
+}
+
+__attribute__((target("simd128"), always_inline)) inline v128_t separations(const double* at, v128_t origin) {
+  return wasm_f64x2_abs(wasm_f64x2_sub(wasm_v128_load(at), origin));
+}
+
+// The same batches of eight in WebAssembly's vectors; the tail of a row one sample at a time.
+__attribute__((target("simd128"))) void countRowsWasm(const double* values, int32_t rows,
+                                                      PartialCounts& counts) {
+  const v128_t lowTables = wasm_i32x4_make(0, tableStride, 2 * tableStride, 3 * tableStride);
+  const v128_t highTables =
+      wasm_i32x4_make(4 * tableStride, 5 * tableStride, 6 * tableStride, 7 * tableStride);
+  for (int32_t i = 0; i < rows; i++) {
+    const double* row = values + i;
+    const double originValue = values[i];
+    const v128_t origin = wasm_f64x2_splat(originValue);
+    int32_t j = 0;
+    for (; j + 8 <= rows; j += 8) {
+      const v128_t low =
+          slotsOfFour(separations(row + j, origin), separations(row + j + 2, origin), lowTables);
+      const v128_t high =
+          slotsOfFour(separations(row + j + 4, origin), separations(row + j + 6, origin), highTables);
+      counts[wasm_i32x4_extract_lane(low, 0)] += 1;
+      counts[wasm_i32x4_extract_lane(low, 1)] += 1;
+      counts[wasm_i32x4_extract_lane(low, 2)] += 1;
+      counts[wasm_i32x4_extract_lane(low, 3)] += 1;
+      counts[wasm_i32x4_extract_lane(high, 0)] += 1;
+      counts[wasm_i32x4_extract_lane(high, 1)] += 1;
+      counts[wasm_i32x4_extract_lane(high, 2)] += 1;
+      counts[wasm_i32x4_extract_lane(high, 3)] += 1;
+    }
+    for (; j < rows; j++) countOne(row, originValue, j, counts + (j % partialTables) * tableStride);
+  }
+}
+#endif  // QUELVANTA_WASM_VECTORS
+
 bool processorHasAvx() {
 #if QUELVANTA_X86_VECTORS
   __builtin_cpu_init();
@@ -145,6 +197,7 @@ bool processorHasAvx() {
 
 PairHistogramPath fastestPath() {
   if (processorHasAvx()) return PairHistogramPath::avxVectors;
+  if (QUELVANTA_WASM_VECTORS) return PairHistogramPath::wasmVectors;
   return QUELVANTA_X86_VECTORS ? PairHistogramPath::sse2Vectors : PairHistogramPath::plain;
 }
 
@@ -158,6 +211,8 @@ bool pairHistogramPathAvailable(PairHistogramPath path) {
       return QUELVANTA_X86_VECTORS;
     case PairHistogramPath::avxVectors:
       return processorHasAvx();
+    case PairHistogramPath::wasmVectors:
+      return QUELVANTA_WASM_VECTORS;
   }
   return false;
 }
@@ -182,6 +237,11 @@ void countPairSeparationsThrough(PairHistogramPath path) {
         break;
       case PairHistogramPath::sse2Vectors:
         countRowsNarrow(positions.storage, halfLess, counts);
+        break;
+#endif
+#if QUELVANTA_WASM_VECTORS
+      case PairHistogramPath::wasmVectors:
+        countRowsWasm(positions.storage, halfLess, counts);
         break;
 #endif
       default:

@@ -7,6 +7,7 @@ enum class PairHistogramPath {
   plain,        // one sample at a time, on every processor
   sse2Vectors,  // 2-wide vectors, on every x86-64
   avxVectors,   // 4-wide vectors, on x86-64 processors with AVX
+  wasmVectors,  // 2-wide vectors, in WebAssembly (its SIMD, which browsers since 2021 run)
 };
 
 // Whether this build and this processor can run path.

@@ -69,8 +69,8 @@ std::vector<int32_t> startingBins() {
 }
 
 template <typename Count>
-std::vector<int32_t> countWith(Count count, const std::vector<double>& values) {
-  const std::vector<int32_t> start = startingBins();
+std::vector<int32_t> countWith(Count count, const std::vector<double>& values,
+                               const std::vector<int32_t>& start = startingBins()) {
   setParticleCount(static_cast<int32_t>(values.size()));
   // The layout under test, written straight into the tables the count reads.
   for (int32_t i = 0; i < particleCount; i++) positions[i] = values[static_cast<size_t>(i)];
@@ -87,17 +87,20 @@ void expectSameCountsEverywhere(PairHistogramPath path) {
     for (int32_t count : {0, 2, 3, 4, 5, 17, 200, 201, 1000}) {
       SCOPED_TRACE(std::string(kind) + " layout, " + std::to_string(count) + " particles");
       const std::vector<double> values = layout(kind, count);
-      const std::vector<int32_t> expected = countWith(countPairSeparationsStraightforward, values);
-      const std::vector<int32_t> actual = countWith([path] { countPairSeparationsThrough(path); }, values);
-      EXPECT_EQ(actual, expected);
-      const std::vector<int32_t> start = startingBins();
-      for (int32_t bin = 0; bin < histogramBins; bin++) {
-        samplesSeen += expected[static_cast<size_t>(bin)] - start[static_cast<size_t>(bin)];
+      // From full bins, and from empty ones, where no count can hide in a saturated bin.
+      for (const std::vector<int32_t>& start : {startingBins(), std::vector<int32_t>(histogramBins, 0)}) {
+        const std::vector<int32_t> expected = countWith(countPairSeparationsStraightforward, values, start);
+        const std::vector<int32_t> actual =
+            countWith([path] { countPairSeparationsThrough(path); }, values, start);
+        EXPECT_EQ(actual, expected);
+        for (int32_t bin = 0; bin < histogramBins; bin++) {
+          samplesSeen += expected[static_cast<size_t>(bin)] - start[static_cast<size_t>(bin)];
+        }
       }
     }
   }
   // The comparison saw real counts, not only saturated or empty bins.
-  EXPECT_GT(samplesSeen, 300000);
+  EXPECT_GT(samplesSeen, 600000);
 }
 
 struct PathCase {
@@ -119,7 +122,8 @@ TEST_P(PairHistogramPathTest, CountsLikeTheStraightforwardLoop) {
 INSTANTIATE_TEST_SUITE_P(Paths, PairHistogramPathTest,
                          testing::Values(PathCase{"plain", PairHistogramPath::plain},
                                          PathCase{"sse2", PairHistogramPath::sse2Vectors},
-                                         PathCase{"avx", PairHistogramPath::avxVectors}),
+                                         PathCase{"avx", PairHistogramPath::avxVectors},
+                                         PathCase{"wasm", PairHistogramPath::wasmVectors}),
                          [](const testing::TestParamInfo<PathCase>& info) {
                            return std::string(info.param.name);
                          });
@@ -128,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, PairHistogramPathTest,
 TEST(PairHistogram, ProgramTakesTheFastestAvailablePath) {
   const PairHistogramPath expected =
       pairHistogramPathAvailable(PairHistogramPath::avxVectors)    ? PairHistogramPath::avxVectors
+      : pairHistogramPathAvailable(PairHistogramPath::wasmVectors) ? PairHistogramPath::wasmVectors
       : pairHistogramPathAvailable(PairHistogramPath::sse2Vectors) ? PairHistogramPath::sse2Vectors
                                                                    : PairHistogramPath::plain;
   EXPECT_EQ(selectedPairHistogramPath(), expected);
@@ -136,6 +141,11 @@ TEST(PairHistogram, ProgramTakesTheFastestAvailablePath) {
 #else
   EXPECT_FALSE(pairHistogramPathAvailable(PairHistogramPath::sse2Vectors));
   EXPECT_FALSE(pairHistogramPathAvailable(PairHistogramPath::avxVectors));
+#endif
+#if defined(__wasm__)
+  EXPECT_TRUE(pairHistogramPathAvailable(PairHistogramPath::wasmVectors));
+#else
+  EXPECT_FALSE(pairHistogramPathAvailable(PairHistogramPath::wasmVectors));
 #endif
   // The program's own entry point counts as that path does.
   const std::vector<double> values = layout("random", 201);

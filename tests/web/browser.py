@@ -11,9 +11,9 @@ import subprocess
 import tempfile
 import threading
 import time
-import zlib
 
 from selenium import webdriver
+from selenium.webdriver.chromium.remote_connection import ChromiumRemoteConnection
 
 
 class PageServer:
@@ -38,12 +38,12 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def chromium_command(profile):
+def chromium_command(profile, window_size):
     command = [shutil.which("chromium") or "/usr/bin/chromium"]
     # The machine has no network and no GPU: nothing reaches out, WebGL runs in software.
     command += ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                "--enable-unsafe-swiftshader", "--force-device-scale-factor=1", "--window-size=800,900",
+                "--enable-unsafe-swiftshader", "--force-device-scale-factor=1", "--window-size=%d,%d" % window_size,
                 "--user-data-dir=" + profile, "--remote-debugging-address=127.0.0.1",
                 "--remote-debugging-port=0"]
     if os.geteuid() == 0:
@@ -59,27 +59,32 @@ class Browser:
     chromedriver find each other and the browser at "localhost", a name that a minimal
     system (no /etc/hosts) cannot resolve."""
 
-    def __init__(self):
+    def __init__(self, window_size=(800, 900)):
         self.profile = tempfile.mkdtemp(prefix="quelvanta-chromium-")
         self.processes = []
         try:
-            chromium = self.start(chromium_command(self.profile))
+            chromium = self.start(chromium_command(self.profile, window_size))
             # Chromium writes the port it chose for its debugging protocol into the profile.
             active = os.path.join(self.profile, "DevToolsActivePort")
-            wait_until(lambda: os.path.exists(active) and open(active).readline().strip(), chromium,
-                       "Chromium's debugging port")
-            browser_port = int(open(active).readline())
+            wait_until(lambda: first_line(active), chromium, "Chromium's debugging port")
+            browser_port = int(first_line(active))
             driver_port = free_port()
             chromedriver = self.start([shutil.which("chromedriver") or "/usr/bin/chromedriver",
                                        "--port=%d" % driver_port])
             wait_until(lambda: listening(driver_port), chromedriver, "chromedriver")
             options = webdriver.ChromeOptions()
             options.debugger_address = "127.0.0.1:%d" % browser_port
-            self.driver = webdriver.Remote(command_executor="http://127.0.0.1:%d" % driver_port,
-                                           options=options)
+            # Chromium's connection knows chromedriver's command for the debugging protocol.
+            connection = ChromiumRemoteConnection("http://127.0.0.1:%d" % driver_port, vendor_prefix="goog",
+                                                  browser_name="chrome")
+            self.driver = webdriver.Remote(command_executor=connection, options=options)
         except BaseException:
             self.stop()
             raise
+
+    def cdp(self, command, parameters):
+        """A command of Chromium's debugging protocol, with its result."""
+        return self.driver.execute("executeCdpCommand", {"cmd": command, "params": parameters})["value"]
 
     def start(self, command):
         process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -101,6 +106,15 @@ class Browser:
             self.driver.quit()
         finally:
             self.stop()
+
+
+def first_line(path):
+    """The file's first line without its end, "" while the file does not exist."""
+    try:
+        with open(path) as f:
+            return f.readline().strip()
+    except FileNotFoundError:
+        return ""
 
 
 def free_port():
@@ -129,58 +143,39 @@ def wait_until(ready, process, what, seconds=30):
 
 
 class Image:
-    """Pixels as (r, g, b) tuples, row 0 at the top."""
+    """Pixels as 8-bit RGB, row 0 at the top."""
 
-    def __init__(self, width, height, rows):
+    def __init__(self, width, height, data):
         self.width = width
         self.height = height
-        self.rows = rows
+        self.data = bytes(data)
 
     def at(self, x, y):
-        return self.rows[y][x]
+        i = 3 * (y * self.width + x)
+        return tuple(self.data[i:i + 3])
 
     def crop(self, x0, y0, width, height):
-        return Image(width, height, [row[x0:x0 + width] for row in self.rows[y0:y0 + height]])
+        rows = (self.data[3 * (y * self.width + x0):3 * (y * self.width + x0 + width)] for y in range(y0, y0 + height))
+        return Image(width, height, b"".join(rows))
 
 
+# ImageMagick's convert decodes and encodes the pictures: a decoder in Python takes seconds for
+# one enlarged picture.
 def decode_png(data):
-    """An 8-bit RGB or RGBA PNG, as Chromium's screenshots are."""
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-    pos = 8
-    idat = b""
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            assert depth == 8 and colour in (2, 6) and interlace == 0, "unexpected PNG format"
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    channels = 3 if colour == 2 else 4
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    rows = []
-    previous = bytearray(stride)
-    for y in range(height):
-        start = y * (stride + 1)
-        kind = raw[start]
-        line = bytearray(raw[start + 1:start + 1 + stride])
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up = previous[i]
-            corner = previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 255
-            elif kind == 2:
-                line[i] = (line[i] + up) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                predictor = left if pa <= pb and pa <= pc else (up if pb <= pc else corner)
-                line[i] = (line[i] + predictor) & 255
-        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
-        previous = line
-    return Image(width, height, rows)
+    assert data[:8] == b"\x89PNG\r\n\x1a\n" and data[12:16] == b"IHDR", "not a PNG"
+    width, height = struct.unpack(">II", data[16:24])
+    rgb = subprocess.run(["convert", "png:-", "-alpha", "off", "-depth", "8", "rgb:-"], input=data,
+                         stdout=subprocess.PIPE, check=True).stdout
+    assert len(rgb) == 3 * width * height, "convert gave %d bytes for %d x %d" % (len(rgb), width, height)
+    return Image(width, height, rgb)
+
+
+def read_png(path):
+    with open(path, "rb") as f:
+        return decode_png(f.read())
+
+
+def write_png(image, path):
+    header = b"P6\n%d %d\n255\n" % (image.width, image.height)
+    subprocess.run(["convert", "ppm:-", "-define", "png:exclude-chunks=date,time", "png:" + path],
+                   input=header + image.data, check=True)

@@ -1,46 +1,33 @@
 // The golden runs of tests/simulation/golden_run_test.cpp for the page's core: the same
 // scripts, played on the core compiled to WebAssembly and on the plain reference compiled the
-// same way, run with node. Both must end in the same state to the last bit. The pins are the
-// web build's own: its math library is not glibc's (sin and cos differ in the last bit for a
-// few percent of arguments), so its end states differ from the native ones.
+// same way, run with node. Every frame description and the end state must be the reference's
+// to the last bit; only then are the hashes compared with the pins. The pins are the web
+// build's own: its math library is not glibc's (sin and cos differ in the last bit for a few
+// percent of arguments), so its runs may part from the native ones. Today both scripts give
+// the native frames hash and another state hash.
 //   node golden_run_web.js 200|1000
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include "frame/state.h"
 #include "simulation/golden_scripts.h"
 #include "simulation/reference_model.h"
 #include "simulation/whole_state.h"
 
 namespace {
 
-int failures = 0;
-
-void reportDifference(const char* name, int32_t index) {
-  if (failures++ < 20) std::printf("differs: %s[%d]\n", name, index);
-}
-
-// FNV-1a over every byte of the state.
-uint64_t hashOfTheWholeState() {
-  uint64_t hash = 14695981039346656037ull;
-  for (unsigned char byte : whole_state::snapshot()) hash = (hash ^ byte) * 1099511628211ull;
-  return hash;
-}
-
 struct Run {
   const char* name;
   const char* particles;
-  uint64_t pinned;
+  uint64_t state;   // whole_state::hash() at the end
+  uint64_t frames;  // the running hash of every frame description
 };
 
-// The same hash over the native state gives the native pins (0x9f801484731a849f and 0x82d08aa6d2ff784c).
 const Run runs[] = {
-    {"200", "", 0xd566d97c67531280ull},
-    {"1000", golden::thousandParticleKeys, 0x85163248a43427d7ull},
+    {"200", "", 0xcbffe0f320afb5b2ull, 0x2fa8fe2409ed3e5aull},
+    {"1000", golden::thousandParticleKeys, 0x5b8b7149b3e085ddull, 0x2bd110a0bb38ef8bull},
 };
 
 }  // namespace
@@ -55,18 +42,26 @@ int main(int argc, char** argv) {
     return 2;
   }
   reference::Model model;
-  golden::play(golden::scriptAt(run->particles), model, [](const reference::Model& m) {
-    for (int32_t bin = 0; bin < histogramBins; bin++) {
-      if (histogram[bin] != m.histogram[bin]) reportDifference("histogram before a frame", bin);
-    }
-  });
-  golden::compareWithReference(model, reportDifference);
-  const uint64_t hash = hashOfTheWholeState();
-  std::printf("\nstate hash 0x%016llx\n", static_cast<unsigned long long>(hash));
-  if (hash != run->pinned) {
-    std::printf("pinned 0x%016llx\n", static_cast<unsigned long long>(run->pinned));
+  const golden::Played played = golden::play(golden::scriptAt(run->particles), model);
+  int failures = 0;
+  for (const std::string& difference : played.frameDifferences) {
+    std::printf("differs: %s\n", difference.c_str());
     failures++;
   }
-  std::printf("%s\n", failures == 0 ? "same state as the reference, hash as pinned" : "FAILED");
+  golden::compareWithReference(model, [&failures](const char* name, int32_t index) {
+    if (failures++ < 20) std::printf("differs from the reference: %s[%d]\n", name, index);
+  });
+  const uint64_t state = whole_state::hash();
+  std::printf("%d frames; state hash 0x%016llx, frames hash 0x%016llx\n", played.frames,
+              static_cast<unsigned long long>(state), static_cast<unsigned long long>(played.framesHash));
+  if (state != run->state) {
+    std::printf("state hash pinned 0x%016llx\n", static_cast<unsigned long long>(run->state));
+    failures++;
+  }
+  if (played.framesHash != run->frames) {
+    std::printf("frames hash pinned 0x%016llx\n", static_cast<unsigned long long>(run->frames));
+    failures++;
+  }
+  std::printf("%s\n", failures == 0 ? "same frames and state as the reference, hashes as pinned" : "FAILED");
   return failures == 0 ? 0 : 1;
 }

@@ -1,9 +1,10 @@
 """The page in a real headless Chromium: the console, the keys, Esc and the frame.
 
-    /usr/bin/python3 page_test.py PAGE_DIR NATIVE_BINARY [unittest arguments]
+    /usr/bin/python3 page_test.py PAGE_DIR NATIVE_BINARY OUT_DIR [unittest arguments]
 
 PAGE_DIR is the built page (build/.../page), NATIVE_BINARY the native program whose console
-the page must reproduce byte for byte."""
+the page must reproduce byte for byte; a frame that differs from the painter's golden picture
+is written into OUT_DIR."""
 
 import os
 import sys
@@ -16,9 +17,11 @@ from selenium.webdriver.common.keys import Keys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
 import native  # noqa: E402
+import painter_test  # noqa: E402
 
 PAGE_DIR = None
 NATIVE_BINARY = None
+OUT_DIR = None
 
 # Keys as the page gets them from the keyboard and as xdotool names them for the native window.
 KEY_NAMES = {Keys.ENTER: "Return", Keys.ESCAPE: "Escape", " ": "space", "+": "plus", "1": "1"}
@@ -108,6 +111,20 @@ class ConsoleTest(PageTestCase):
         self.assertIn("pozos es=1024\n".encode(), got)
         self.assertEqual(got, expected)
 
+    def test_a_line_of_blanks_keeps_it_waiting(self):
+        # As the native read skips white space: blanks and Enter, however many, start nothing.
+        introduction = self.console_text()
+        for typed in ("", "   ", " \t\v\f\r "):
+            with self.subTest(typed=repr(typed)):
+                self.driver.execute_script("arguments[0].value = arguments[1];", self.element("line"), typed)
+                self.element("line").send_keys(Keys.ENTER)
+                time.sleep(0.3)
+                self.assertFalse(self.window_shown())
+                self.assertTrue(self.element("line").is_enabled())
+                self.assertEqual(self.console_text(), introduction)
+        self.start()
+        self.assertEqual(self.console_text(), introduction)
+
     def test_keys_keep_their_case_as_typed(self):
         self.start()
         # Caps Lock gives "D" without Shift, and Caps Lock with Shift gives "v": the page goes
@@ -129,7 +146,7 @@ class ConsoleTest(PageTestCase):
         # The loop has stopped: with noise on, a running frame would move the particles.
         first = self.picture()
         time.sleep(0.5)
-        self.assertEqual(self.picture().rows, first.rows)
+        self.assertEqual(self.picture().data, first.data)
         # And keys reach nothing any more.
         self.type_into_canvas(["D", "N"])
         time.sleep(0.3)
@@ -207,6 +224,15 @@ class FrameTest(PageTestCase):
         self.assertGreater(count(image, is_green, 105, 244, 140, 258), 5)
         self.assertEqual(count(image, is_red, 0, 200, 300, 300), 0)
 
+    def test_start_frame_is_the_painters_golden_picture(self):
+        # Every frame at the start is one step's counts over the particles at rest, so the page
+        # shows exactly the painter's start picture: the page lays its two canvases out as the
+        # painter's harness does.
+        self.start()
+        image = self.wait_for_picture(start_frame_shown)
+        painter_test.OUT_DIR = OUT_DIR
+        painter_test.compare_with_golden(self, "PageStart", "Start", image)
+
     def test_depth_dips_the_curve_and_a_ratio_of_one_half_is_red(self):
         self.start()
         self.wait_for_picture(start_frame_shown)
@@ -227,4 +253,5 @@ class FrameTest(PageTestCase):
 if __name__ == "__main__":
     PAGE_DIR = sys.argv[1]
     NATIVE_BINARY = sys.argv[2]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
+    OUT_DIR = sys.argv[3]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[4:], verbosity=2)
