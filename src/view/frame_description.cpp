@@ -1,5 +1,6 @@
 #include "view/frame_description.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -13,19 +14,44 @@ constexpr FrameColour black{0.0f, 0.0f, 0.0f};
 constexpr FrameColour blue{0.0f, 0.0f, 1.0f};
 constexpr FrameColour green{0.0f, 1.0f, 0.0f};
 
+// Whether the curve's inputs are those recorded, recording them when they are not.
+bool sameCurveInputs(CurveInputs& recorded) {
+  CurveInputs now;
+  now.known = true;
+  now.wellCount = wellCount;
+  now.wellSpacing = wellSpacing;
+  now.wellDepth = wellDepth;
+  now.plotScaleX = plotScaleX;
+  now.plotScaleY = plotScaleY;
+  const int32_t offsets = wellCount < 0 ? 0 : wellCount;
+  for (int32_t k = 0; k < offsets; k++) now.wellOffsets[k] = wellOffsets[k];
+  // Bit for bit: a value that compares equal (0.0 and -0.0) may still give other bits.
+  const bool same = recorded.known && std::memcmp(&now, &recorded, offsetof(CurveInputs, wellOffsets)) == 0 &&
+                    std::memcmp(now.wellOffsets, recorded.wellOffsets, sizeof(double) * offsets) == 0;
+  if (!same) recorded = now;
+  return same;
+}
+
 void describeCurve(FrameDescription& frame) {
   frame.curveColour = black;
   const CurveSpan shown = shownCurvePoints();
+  const bool kept = sameCurveInputs(frame.curveInputs);
   int32_t n = 0;
-  for (int32_t k = shown.first; k <= shown.last && n < maxCurveVertices; k++) {
+  for (int32_t k = shown.first; k <= shown.last && n < maxCurveVertices; k++, n++) {
+    if (kept) continue;
     const double x = curveAbscissa(k);
     evaluatePotential(x);
-    frame.curve[n++] = {screenAbscissa(x), screenHeight(potentialSum)};
+    frame.curve[n] = {screenAbscissa(x), screenHeight(potentialSum)};
   }
   frame.curveVertexCount = n;
   // With no particle to overwrite them, the frame leaves the sums of the curve's last point,
   // drawn or not.
-  if (particleCount <= 0 && shown.last < lastCurvePoint()) evaluatePotential(curveAbscissa(lastCurvePoint()));
+  if (particleCount > 0) return;
+  if (shown.last < lastCurvePoint()) {
+    evaluatePotential(curveAbscissa(lastCurvePoint()));
+  } else if (kept && n > 0) {
+    evaluatePotential(curveAbscissa(shown.first + n - 1));
+  }
 }
 
 void describeParticles(FrameDescription& frame) {

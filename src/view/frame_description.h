@@ -36,6 +36,16 @@ struct FrameText {
 constexpr int32_t maxCurveVertices = 1024;
 constexpr int32_t frameTexts = 3;
 
+// What a description's curve was computed from. The curve's points depend on nothing else, so
+// a frame whose landscape and scales are those of the frame before keeps its points: they
+// are the same bits, and the frame's potential work is the particles' alone.
+struct CurveInputs {
+  bool known;
+  int32_t wellCount;
+  double wellSpacing, wellDepth, plotScaleX, plotScaleY;
+  double wellOffsets[maxWellCount];  // the entries below wellCount
+};
+
 struct FrameDescription {
   FrameColour curveColour;
   int32_t curveVertexCount;
@@ -48,6 +58,7 @@ struct FrameDescription {
   FrameColour barColour;
   FrameBar bars[barsDrawn];
   FrameText texts[frameTexts];  // the heading, the ratio label, the ratio value
+  CurveInputs curveInputs{};    // buildFrame's own record; the painters do not read it
 };
 
 // The frame's description from the state, with the frame's writes in their order: the curve's

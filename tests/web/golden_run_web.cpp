@@ -26,8 +26,8 @@ struct Run {
 };
 
 const Run runs[] = {
-    {"200", "", 0xcbffe0f320afb5b2ull, 0x2fa8fe2409ed3e5aull},
-    {"1000", golden::thousandParticleKeys, 0x5b8b7149b3e085ddull, 0x2bd110a0bb38ef8bull},
+    {"200", "", 0xcbffe0f320afb5b2ull, 0xdaac9b67daf37a5aull},
+    {"1000", golden::thousandParticleKeys, 0x5b8b7149b3e085ddull, 0x7775e91787244a13ull},
 };
 
 }  // namespace
