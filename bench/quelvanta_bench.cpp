@@ -60,10 +60,10 @@ void placeSpread(int32_t count) {
 }
 
 // Where the window would draw a frame: its description, with the frame's writes to the state.
+FrameDescription headlessFrame;
 void buildHeadlessFrame() {
-  static FrameDescription frame;
-  buildFrame(frame);
-  benchmark::DoNotOptimize(frame);
+  buildFrame(headlessFrame);
+  benchmark::DoNotOptimize(headlessFrame);
 }
 
 // Default wells with noise and depth: what a class sees after a few presses of D and V.
@@ -110,8 +110,13 @@ void histogramBenchmark(benchmark::State& state, void (*count)(), void (*place)(
 
 // The potential work of one frame without the drawing: the program's whole frame description
 // (the curve points across the window, the gradient at every particle, the bars and texts),
-// against the same curve points and particles summed over every well.
-void framePotentialProgram() { buildHeadlessFrame(); }
+// against the same curve points and particles summed over every well. A frame after a key
+// that changed the landscape computes its curve; the frames that follow keep it.
+void frameWithNewLandscape() {
+  headlessFrame.curveInputs.known = false;
+  buildHeadlessFrame();
+}
+void frameWithKeptLandscape() { buildHeadlessFrame(); }
 
 void framePotentialFullSum() {
   const CurveSpan shown = shownCurvePoints();
@@ -214,7 +219,10 @@ void registerAll() {
     }
   }
   for (int32_t wells : frameWellCounts()) {
-    benchmark::RegisterBenchmark(frameName("program", wells).c_str(), frameBenchmark, framePotentialProgram,
+    benchmark::RegisterBenchmark(frameName("program", wells).c_str(), frameBenchmark, frameWithNewLandscape,
+                                 wells)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(frameName("kept_curve", wells).c_str(), frameBenchmark, frameWithKeptLandscape,
                                  wells)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(frameName("full_sum", wells).c_str(), frameBenchmark, framePotentialFullSum,
@@ -262,19 +270,21 @@ void printSummary(const SummaryReporter& report) {
   const double base = report.median(frameName("program", 4));
   for (int32_t wells : frameWellCounts()) {
     const double pruned = report.median(frameName("program", wells));
+    const double kept = report.median(frameName("kept_curve", wells));
     const double full = report.median(frameName("full_sum", wells));
-    if (std::isnan(pruned) && std::isnan(full)) continue;
+    if (std::isnan(pruned) && std::isnan(kept) && std::isnan(full)) continue;
     if (!header) {
       std::printf(
           "\nFrame's work: the program's whole frame description (the curve points across the window, 200\n"
-          "particles, the bars and texts) against the same potentials summed over every well\n");
-      std::printf("  %6s %12s %14s %10s %16s\n", "wells", "program ms", "full sum ms", "full/prog",
-                  "prog / prog(4)");
+          "particles, the bars and texts), with its curve computed (after a key that changed the landscape)\n"
+          "and kept (every frame after), against the same potentials summed over every well\n");
+      std::printf("  %6s %12s %12s %14s %10s %16s\n", "wells", "program ms", "kept ms", "full sum ms",
+                  "full/prog", "prog / prog(4)");
     }
     header = true;
-    std::printf("  %6d %12s %14s %10s %16s\n", wells, cell(pruned * 1e3, "%.3f").c_str(),
-                cell(full * 1e3, "%.3f").c_str(), cell(full / pruned, "%.1fx").c_str(),
-                cell(pruned / base, "%.2fx").c_str());
+    std::printf("  %6d %12s %12s %14s %10s %16s\n", wells, cell(pruned * 1e3, "%.3f").c_str(),
+                cell(kept * 1e3, "%.3f").c_str(), cell(full * 1e3, "%.3f").c_str(),
+                cell(full / pruned, "%.1fx").c_str(), cell(pruned / base, "%.2fx").c_str());
   }
   if (header) std::printf("  the goal: at most 1.5x from 4 to 1024 wells\n");
 }
