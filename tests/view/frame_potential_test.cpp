@@ -16,7 +16,7 @@
 // potentialSum and gradientSum. The frame evaluates only the curve points it draws, but must
 // leave what evaluating every one of them left: with no particle to overwrite them, the sums
 // of the last curve point. (The window's display() builds the same frame, which
-// view_frame_state_test checks.)
+// view_display_state_test checks.)
 
 namespace {
 
