@@ -222,8 +222,8 @@ void registerAll() {
     benchmark::RegisterBenchmark(frameName("program", wells).c_str(), frameBenchmark, frameWithNewLandscape,
                                  wells)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(frameName("kept_curve", wells).c_str(), frameBenchmark, frameWithKeptLandscape,
-                                 wells)
+    benchmark::RegisterBenchmark(frameName("kept_curve", wells).c_str(), frameBenchmark,
+                                 frameWithKeptLandscape, wells)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(frameName("full_sum", wells).c_str(), frameBenchmark, framePotentialFullSum,
                                  wells)
