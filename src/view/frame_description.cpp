@@ -1,6 +1,5 @@
 #include "view/frame_description.h"
 
-#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -14,22 +13,29 @@ constexpr FrameColour black{0.0f, 0.0f, 0.0f};
 constexpr FrameColour blue{0.0f, 0.0f, 1.0f};
 constexpr FrameColour green{0.0f, 1.0f, 0.0f};
 
-// Whether the curve's inputs are those recorded, recording them when they are not.
+template <typename T>
+bool sameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Whether the curve's inputs are those recorded, recording them when they are not. Bit for
+// bit, field by field (never the padding between them): a value that compares equal, 0.0
+// and -0.0, may still give other bits.
 bool sameCurveInputs(CurveInputs& recorded) {
-  CurveInputs now;
-  now.known = true;
-  now.wellCount = wellCount;
-  now.wellSpacing = wellSpacing;
-  now.wellDepth = wellDepth;
-  now.plotScaleX = plotScaleX;
-  now.plotScaleY = plotScaleY;
   const int32_t offsets = wellCount < 0 ? 0 : wellCount;
-  for (int32_t k = 0; k < offsets; k++) now.wellOffsets[k] = wellOffsets[k];
-  // Bit for bit: a value that compares equal (0.0 and -0.0) may still give other bits.
-  const bool same = recorded.known && std::memcmp(&now, &recorded, offsetof(CurveInputs, wellOffsets)) == 0 &&
-                    std::memcmp(now.wellOffsets, recorded.wellOffsets, sizeof(double) * offsets) == 0;
-  if (!same) recorded = now;
-  return same;
+  bool same = recorded.known && recorded.wellCount == wellCount &&
+              sameBits(recorded.wellSpacing, wellSpacing) && sameBits(recorded.wellDepth, wellDepth) &&
+              sameBits(recorded.plotScaleX, plotScaleX) && sameBits(recorded.plotScaleY, plotScaleY);
+  for (int32_t k = 0; same && k < offsets; k++) same = sameBits(recorded.wellOffsets[k], wellOffsets[k]);
+  if (same) return true;
+  recorded.known = true;
+  recorded.wellCount = wellCount;
+  recorded.wellSpacing = wellSpacing;
+  recorded.wellDepth = wellDepth;
+  recorded.plotScaleX = plotScaleX;
+  recorded.plotScaleY = plotScaleY;
+  for (int32_t k = 0; k < offsets; k++) recorded.wellOffsets[k] = wellOffsets[k];
+  return false;
 }
 
 void describeCurve(FrameDescription& frame) {
