@@ -32,9 +32,9 @@ char summaryShown[256];
 void updateSummary() {
   const char* colour = ratioTextRed == 1.0f ? "red" : (ratioTextGreen == 1.0f ? "green" : "");
   std::snprintf(summary, sizeof summary,
-                "noise=%g\ndepth=%g\nirregularity=%g\nparticles=%d\nwells=%d\nratio=%s\ncolour=%s\n", noiseLevel,
-                wellDepth, irregularity, static_cast<int>(particleCount), static_cast<int>(wellCount),
-                frame.texts[2].characters, colour);
+                "noise=%g\ndepth=%g\nirregularity=%g\nparticles=%d\nwells=%d\nratio=%s\ncolour=%s\n",
+                noiseLevel, wellDepth, irregularity, static_cast<int>(particleCount),
+                static_cast<int>(wellCount), frame.texts[2].characters, colour);
   if (std::strcmp(summary, summaryShown) == 0) return;
   std::memcpy(summaryShown, summary, sizeof summary);
   showSummary(summary);
