@@ -293,6 +293,41 @@ class KeysTest(PageTestCase):
         self.wait_until("1.2 over 3, green", lambda: self.picture_words().endswith("=0.4 en verde."))
 
 
+class LayoutTest(PageTestCase):
+    def window_size(self):
+        return self.js("document.getElementById('window').getBoundingClientRect().width")
+
+    def test_the_console_folds_away_and_the_picture_goes_full_screen(self):
+        self.start()
+        beside = self.window_size()
+        self.page.click("[data-action=console]")
+        self.wait_until("the console folded", lambda: not self.shown("#side"))
+        self.assertEqual(self.js("document.querySelector('[data-action=console]').getAttribute('aria-expanded')"),
+                         "false")
+        self.assertGreaterEqual(self.window_size(), beside)
+        self.page.click("[data-action=console]")
+        self.wait_until("the console back", lambda: self.shown("#side"))
+        self.assertEqual(self.window_size(), beside)
+        if BROWSER != "chromium":
+            self.skipTest("Firefox on an X server with no window manager does not go full screen")
+        # Full screen shows the picture and its controls alone, over the whole screen, the
+        # picture the largest square there.
+        self.page.click("[data-action=fullscreen]")
+        self.wait_until("full screen", lambda: self.js("document.fullscreenElement && document.fullscreenElement.id")
+                        == "stage")
+        self.wait_until("the largest square of the screen", lambda: self.js(
+            "(function(s, a, w) { return s.width === innerWidth && s.height === innerHeight &&"
+            " w.width === Math.floor(Math.min(a.width, a.height)); })("
+            "document.getElementById('stage').getBoundingClientRect(),"
+            " document.getElementById('picture-area').getBoundingClientRect(),"
+            " document.getElementById('window').getBoundingClientRect())"))
+        self.assertEqual(self.js("document.querySelector('[data-action=fullscreen]').textContent"),
+                         "Salir de pantalla completa")
+        self.page.click("[data-action=fullscreen]")
+        self.wait_until("full screen left", lambda: self.js("document.fullscreenElement") is None)
+        self.wait_until("the picture as before", lambda: self.window_size() == beside)
+
+
 class EndTest(PageTestCase):
     def test_escape_keeps_the_last_frame_and_restart_starts_again(self):
         introduction = self.console()
