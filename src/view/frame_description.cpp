@@ -17,6 +17,9 @@ constexpr FrameColour green{0.0f, 1.0f, 0.0f};
 // Whether the curve's inputs are those recorded, recording them when they are not.
 bool sameCurveInputs(CurveInputs& recorded) {
   CurveInputs now;
+  // The bytes compared below include the padding between the fields: zeroed, so that they
+  // compare as the values do (and valgrind sees nothing read uninitialised).
+  std::memset(&now, 0, offsetof(CurveInputs, wellOffsets));
   now.known = true;
   now.wellCount = wellCount;
   now.wellSpacing = wellSpacing;
@@ -28,7 +31,7 @@ bool sameCurveInputs(CurveInputs& recorded) {
   // Bit for bit: a value that compares equal (0.0 and -0.0) may still give other bits.
   const bool same = recorded.known && std::memcmp(&now, &recorded, offsetof(CurveInputs, wellOffsets)) == 0 &&
                     std::memcmp(now.wellOffsets, recorded.wellOffsets, sizeof(double) * offsets) == 0;
-  if (!same) recorded = now;
+  if (!same) std::memcpy(&recorded, &now, offsetof(CurveInputs, wellOffsets) + sizeof(double) * offsets);
   return same;
 }
 
