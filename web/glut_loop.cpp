@@ -40,6 +40,16 @@ void glutDisplayFunc(void (*callback)()) { displayCallback = callback; }
 void glutIdleFunc(void (*callback)()) { idleCallback = callback; }
 void glutPostRedisplay() { redisplayRequested = true; }
 
+// The browser's own GLUT listens for keys and the mouse on the whole window and, at exit,
+// shrinks the canvas to 1 x 1, which would wipe the last frame; a browser has no toolkit
+// options to take from the command line. The page owns its keys and its canvas, so the
+// toolkit's start does nothing here.
+void glutInit(int*, char**) {}
+// The canvas's size is the page's layout's (its displayed size times the pixel ratio); the
+// toolkit's 300 x 300 would also remove the size the page gave it.
+void glutInitWindowSize(int, int) {}
+void glutInitWindowPosition(int, int) {}
+
 // The browser shows what the animation frame drew once it returns: nothing to swap.
 void glutSwapBuffers() {}
 

@@ -1,5 +1,5 @@
-"""Helpers of the page tests: a static server on 127.0.0.1, headless Chromium through
-chromedriver, screenshots decoded into pixels."""
+"""Helpers of the page tests: a static server on 127.0.0.1, a recorder of what a browser would
+fetch, headless Chromium through chromedriver, screenshots decoded into pixels."""
 
 import functools
 import http.server
@@ -31,6 +31,44 @@ class PageServer:
         self.httpd.server_close()
 
 
+class Recorder:
+    """A proxy on 127.0.0.1 that forwards nothing: it records the first line of every request
+    made to it and refuses it."""
+
+    def __init__(self):
+        self.server = socket.socket()
+        self.server.bind(("127.0.0.1", 0))
+        self.server.listen(16)
+        self.port = self.server.getsockname()[1]
+        self.requests = []
+        self.lock = threading.Lock()
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+
+    def _serve(self):
+        while True:
+            try:
+                connection, _ = self.server.accept()
+            except OSError:
+                return
+            with connection:
+                connection.settimeout(2)
+                try:
+                    first = connection.recv(4096).split(b"\r\n", 1)[0].decode("latin-1")
+                    connection.sendall(b"HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+                except OSError:
+                    first = "(no request line)"
+                with self.lock:
+                    self.requests.append(first)
+
+    def seen(self):
+        with self.lock:
+            return list(self.requests)
+
+    def close(self):
+        self.server.close()
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
 
@@ -38,7 +76,7 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def chromium_command(profile, window_size):
+def chromium_command(profile, window_size, extra=()):
     command = [shutil.which("chromium") or "/usr/bin/chromium"]
     # The machine has no network and no GPU: nothing reaches out, WebGL runs in software.
     command += ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -49,7 +87,7 @@ def chromium_command(profile, window_size):
     if os.geteuid() == 0:
         # Chromium refuses to start its sandbox as root.
         command.append("--no-sandbox")
-    return command + ["about:blank"]
+    return command + list(extra) + ["about:blank"]
 
 
 class Browser:
@@ -59,11 +97,11 @@ class Browser:
     chromedriver find each other and the browser at "localhost", a name that a minimal
     system (no /etc/hosts) cannot resolve."""
 
-    def __init__(self, window_size=(800, 900)):
+    def __init__(self, window_size=(800, 900), extra=(), performance_log=False):
         self.profile = tempfile.mkdtemp(prefix="quelvanta-chromium-")
         self.processes = []
         try:
-            chromium = self.start(chromium_command(self.profile, window_size))
+            chromium = self.start(chromium_command(self.profile, window_size, extra))
             # Chromium writes the port it chose for its debugging protocol into the profile.
             active = os.path.join(self.profile, "DevToolsActivePort")
             wait_until(lambda: first_line(active), chromium, "Chromium's debugging port")
@@ -74,6 +112,9 @@ class Browser:
             wait_until(lambda: listening(driver_port), chromedriver, "chromedriver")
             options = webdriver.ChromeOptions()
             options.debugger_address = "127.0.0.1:%d" % browser_port
+            if performance_log:
+                # The debugging protocol's events (Network.requestWillBeSent among them).
+                options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
             # Chromium's connection knows chromedriver's command for the debugging protocol.
             connection = ChromiumRemoteConnection("http://127.0.0.1:%d" % driver_port, vendor_prefix="goog",
                                                   browser_name="chrome")

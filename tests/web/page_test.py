@@ -1,156 +1,368 @@
-"""The page in a real headless Chromium: the console, the keys, Esc and the frame.
+"""The one-file page (quelvanta.html) opened from disk in a real browser, Chromium or Firefox:
+the introduction and the line, the start, the keys from anywhere on the page with the console
+byte for byte the native program's, the buttons, Esc and the restart, the words for a screen
+reader, the picture at 300 x 300 and on a projector, and nothing asked of the network.
 
-    /usr/bin/python3 page_test.py PAGE_DIR NATIVE_BINARY OUT_DIR [unittest arguments]
+    /usr/bin/python3 page_test.py BROWSER PAGE_FILE NATIVE_BINARY OUT_DIR [unittest arguments]
 
-PAGE_DIR is the built page (build/.../page), NATIVE_BINARY the native program whose console
-the page must reproduce byte for byte; a frame that differs from the painter's golden picture
-is written into OUT_DIR."""
+BROWSER is chromium or firefox, PAGE_FILE the built page, NATIVE_BINARY the native program whose
+console the page must reproduce; a frame that differs from the painter's golden picture is
+written into OUT_DIR. One browser runs every case, each on the page freshly opened."""
 
+import json
 import os
+import re
 import sys
+import threading
 import time
 import unittest
-
-from selenium.webdriver.common.by import By
-from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
 import native  # noqa: E402
+import pages  # noqa: E402
 import painter_test  # noqa: E402
+from pages import ALT, CONTROL, ENTER, ESCAPE, TAB  # noqa: E402
 
-PAGE_DIR = None
+BROWSER = None
+PAGE_FILE = None
 NATIVE_BINARY = None
 OUT_DIR = None
 
-# Keys as the page gets them from the keyboard and as xdotool names them for the native window.
-KEY_NAMES = {Keys.ENTER: "Return", Keys.ESCAPE: "Escape", " ": "space", "+": "plus", "1": "1"}
-
 # The caps at 1000 particles and 1024 wells, each one key past them; negative noise, depth
 # and irregularity; keys that do nothing in between.
-SCRIPTED_KEYS = (["N"] * 17 + ["x", " ", "1", Keys.ENTER, "+", "q", "Z"] + ["M"] * 9 +
-                 list("DdddDVvvVRrrnnNmm"))
+SCRIPTED_KEYS = (["N"] * 17 + ["x", " ", "1", ENTER, "+", "q", "Z"] + ["M"] * 9 + list("DdddDVvvVRrrnnNmm"))
+# One tap on every button, Esc last.
+BUTTON_KEYS = list("DdVvRrNnMm") + ["Escape"]
+# Keys as xdotool names them for the native window.
+KEY_NAMES = {ENTER: "Return", ESCAPE: "Escape", " ": "space", "+": "plus"}
+# The value beside each pair of buttons.
+VALUE_OF_KEY = {"D": "noise", "d": "noise", "V": "depth", "v": "depth", "R": "irregularity", "r": "irregularity",
+                "N": "particles", "n": "particles", "M": "wells", "m": "wells"}
+ECHO = re.compile(r"\n(Ahora [^\n=]*=)([^\n]*)\n")
+END_MESSAGE = "El programa ha terminado (estado 0)."
+INTRODUCTION_END = "Pulse Esc para salir del programa."
+
+
+def native_console(keys, results, name):
+    """The native program's console for the introduction, x and Enter, then the keys and Esc."""
+    program = native.NativeProgram(NATIVE_BINARY)
+    try:
+        assert native.wait_for(30, lambda: program.output().endswith(INTRODUCTION_END.encode())), "no introduction"
+        results[name + " introduction"] = program.output()
+        program.type_line("x\n")
+        program.send_keys([KEY_NAMES.get(k, k) for k in keys])
+        assert program.wait_for_exit(60) == 0, "the native program did not end with status 0"
+        results[name] = program.output()
+    finally:
+        program.close()
+
+
+NATIVE = {}
+
+
+def native_sessions():
+    """Both native sessions, run once side by side for every case that needs them."""
+    if not NATIVE:
+        threads = [threading.Thread(target=native_console, args=(keys, NATIVE, name))
+                   for keys, name in ((SCRIPTED_KEYS + [ESCAPE], "scripted"), (BUTTON_KEYS, "buttons"))]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        assert "scripted" in NATIVE and "buttons" in NATIVE, "a native session failed"
+    return NATIVE
 
 
 class PageTestCase(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.page = pages.BROWSERS[BROWSER]()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.page.close()
+
     def setUp(self):
-        self.server = browser.PageServer(PAGE_DIR)
-        self.browser = browser.Browser()
-        self.driver = self.browser.driver
-        self.driver.get(self.server.url)
-        self.assertTrue(native.wait_for(30, lambda: self.element("line").is_enabled()), "the console never took input")
+        self.open()
 
-    def tearDown(self):
-        self.browser.close()
-        self.server.close()
+    def open(self):
+        self.page.navigate("file://" + PAGE_FILE)
+        self.wait_until("the introduction", lambda: self.js("window.quelvantaIntroductionShown > 0"))
 
-    def element(self, name):
-        return self.driver.find_element(By.ID, name)
+    def js(self, expression):
+        return self.page.evaluate(expression)
 
-    def console_text(self):
-        return self.element("output").get_attribute("textContent")
-
-    def window_shown(self):
-        return self.element("window").is_displayed()
-
-    def start(self):
-        self.element("line").send_keys("x" + Keys.ENTER)
-        self.assertTrue(native.wait_for(10, self.window_shown), "the window never showed")
-
-    def type_into_canvas(self, keys):
-        self.element("canvas").send_keys(*keys)
-
-    def picture(self):
-        return browser.decode_png(self.element("window").screenshot_as_png)
-
-    def wait_for_picture(self, condition, seconds=20):
+    def wait_until(self, what, check, seconds=20):
         last = [None]
 
-        def check():
-            last[0] = self.picture()
-            return condition(last[0])
+        def attempt():
+            last[0] = check()
+            return last[0]
 
-        native.wait_for(seconds, check)
+        self.assertTrue(native.wait_for(seconds, attempt), "not within %d s: %s" % (seconds, what))
         return last[0]
 
-    def wait_for_console(self, text, seconds=20):
-        native.wait_for(seconds, lambda: self.console_text().endswith(text))
-        return self.console_text()
+    def console(self):
+        return self.js("document.getElementById('output').textContent")
+
+    def wait_for_console(self, text):
+        self.wait_until("the console to end with %r" % text, lambda: self.console().endswith(text))
+        return self.console()
+
+    def log_entries(self):
+        return self.js("Array.from(document.querySelectorAll('#log p'), function(p) { return p.textContent; })")
+
+    def shown(self, selector):
+        return self.js("(function(e) { return !!e && e.getClientRects().length > 0; })(document.querySelector('%s'))"
+                       % selector)
+
+    def focused(self):
+        return self.js("(function(e) { return e.id || e.dataset.key || e.dataset.action || e.tagName; })"
+                       "(document.activeElement)")
+
+    def values(self):
+        return self.js("Object.fromEntries(Array.from(document.querySelectorAll('output[data-value]'), "
+                       "function(o) { return [o.dataset.value, o.textContent]; }))")
+
+    def picture_words(self):
+        return self.js("document.getElementById('picture-text').textContent")
+
+    def start(self):
+        self.page.press(["x", ENTER])
+        self.wait_until("the window", lambda: self.shown("#window"))
+        # The first frame has run once the values show.
+        self.wait_until("the values", lambda: self.values()["particles"] == "200")
+
+    def blur(self):
+        self.js("document.activeElement.blur(), document.activeElement.tagName")
+        self.assertEqual(self.focused(), "BODY")
+
+    def picture(self):
+        return self.page.screenshot("#window")
 
 
-class ConsoleTest(PageTestCase):
-    def test_console_is_the_native_programs_byte_for_byte(self):
-        program = native.NativeProgram(NATIVE_BINARY)
-        try:
-            introduction_end = "Pulse Esc para salir del programa.".encode()
-            self.assertTrue(native.wait_for(30, lambda: program.output().endswith(introduction_end)))
-            introduction = program.output()
-            # The introduction at once, the last line without its line end.
-            self.assertEqual(self.console_text().encode(), introduction)
-
-            # A bare Enter keeps both waiting; a character and Enter starts both.
-            program.type_line("\n")
-            self.element("line").send_keys(Keys.ENTER)
-            time.sleep(1)
-            self.assertFalse(self.window_shown())
-            self.assertIsNone(program.window())
-            self.assertEqual(self.console_text().encode(), introduction)
-            program.type_line("x\n")
-            self.start()
-
-            program.send_keys([KEY_NAMES.get(k, k) for k in SCRIPTED_KEYS + [Keys.ESCAPE]])
-            self.assertEqual(program.wait_for_exit(60), 0)
-            expected = program.output()
-        finally:
-            program.close()
-
-        self.type_into_canvas(SCRIPTED_KEYS + [Keys.ESCAPE])
-        self.assertTrue(native.wait_for(20, lambda: "terminado" in self.element("status").text))
-        got = self.console_text().encode()
-        self.assertIn("es=1000\n".encode(), got)
-        self.assertIn("pozos es=1024\n".encode(), got)
-        self.assertEqual(got, expected)
+class LoadTest(PageTestCase):
+    def test_introduction_and_the_line_at_load(self):
+        self.assertEqual(self.console().encode(), native_sessions()["scripted introduction"])
+        self.assertEqual(self.focused(), "line")
+        self.assertTrue(self.shown("label[for=line]"))
+        self.assertTrue(self.shown("[data-action=start]"))
+        self.assertFalse(self.shown("#window"))
+        # Focus shows. (Firefox on an X server with no window manager never has the system's
+        # focus, so no element matches :focus there.)
+        if BROWSER == "chromium":
+            self.assertNotEqual(self.js("getComputedStyle(document.getElementById('line')).outlineStyle"), "none")
 
     def test_a_line_of_blanks_keeps_it_waiting(self):
         # As the native read skips white space: blanks and Enter, however many, start nothing.
-        introduction = self.console_text()
+        introduction = self.console()
         for typed in ("", "   ", " \t\v\f\r "):
             with self.subTest(typed=repr(typed)):
-                self.driver.execute_script("arguments[0].value = arguments[1];", self.element("line"), typed)
-                self.element("line").send_keys(Keys.ENTER)
+                self.js("document.getElementById('line').value = %s" % json.dumps(typed))
+                self.page.press([ENTER])
                 time.sleep(0.3)
-                self.assertFalse(self.window_shown())
-                self.assertTrue(self.element("line").is_enabled())
-                self.assertEqual(self.console_text(), introduction)
+                self.assertFalse(self.shown("#window"))
+                self.assertEqual(self.focused(), "line")
+                self.assertEqual(self.console(), introduction)
         self.start()
-        self.assertEqual(self.console_text(), introduction)
+        self.assertEqual(self.console(), introduction)
+
+    def test_start_by_typing_or_by_the_button(self):
+        ways = [("x and Enter", lambda: self.page.press(["x", ENTER])),
+                ("three letters and Enter", lambda: self.page.press(["x", "y", "z", ENTER])),
+                ("the start button", lambda: self.page.click("[data-action=start]"))]
+        for name, way in ways:
+            with self.subTest(name):
+                self.open()
+                introduction = self.console()
+                way()
+                self.wait_until("the window", lambda: self.shown("#window"))
+                self.wait_until("the values", lambda: self.values()["particles"] == "200")
+                self.assertFalse(self.shown("#line"))
+                self.assertEqual(self.focused(), "canvas")
+                self.assertEqual(self.console(), introduction)
+                self.assertEqual(self.log_entries(), [])
+
+    def test_a_click_on_the_console_leaves_the_line_its_focus(self):
+        self.page.click("#console")
+        self.assertEqual(self.focused(), "line")
+        self.page.press(["x", ENTER])
+        self.wait_until("the window", lambda: self.shown("#window"))
+
+
+class KeysTest(PageTestCase):
+    def test_console_is_the_native_programs_with_nothing_focused(self):
+        expected = native_sessions()["scripted"]
+        self.start()
+        self.blur()
+        self.page.press(SCRIPTED_KEYS + [ESCAPE])
+        self.wait_until("the end", lambda: END_MESSAGE in self.js("document.getElementById('status').textContent"))
+        got = self.console().encode()
+        self.assertIn("es=1000\n".encode(), got)
+        self.assertIn("pozos es=1024\n".encode(), got)
+        self.assertEqual(got, expected)
+        # The screen reader's log: every echo, one entry each, then the end.
+        echoes = [label + value for label, value in ECHO.findall(expected.decode())]
+        self.assertEqual(len(echoes), 43)
+        self.assertEqual(self.log_entries(), echoes + [END_MESSAGE])
+
+    def test_modified_keys_go_to_the_browser(self):
+        self.start()
+        self.js("(window.seen = [], window.addEventListener('keydown', function(e) {"
+                " seen.push([e.key, e.defaultPrevented]); }), 0)")
+        before = self.console()
+        for modifier, key in ((CONTROL, "+"), (CONTROL, "0"), (CONTROL, "d"), (ALT, "n")):
+            with self.subTest(modifier=modifier.encode("unicode_escape"), key=key):
+                self.js("window.seen = []")
+                self.page.chord(modifier, key)
+                self.wait_until("the key", lambda: [k for k, _ in self.js("window.seen")] != [])
+                self.assertIn([key, False], self.js("window.seen"))
+        time.sleep(0.2)
+        self.assertEqual(self.console(), before)
+        # The same key alone is the program's.
+        self.js("window.seen = []")
+        self.page.press(["n"])
+        self.wait_for_console("\nAhora el n\u00famero de part\u00edculas es=150\n")
+        self.assertEqual(self.js("window.seen"), [["n", True]])
 
     def test_keys_keep_their_case_as_typed(self):
         self.start()
         # Caps Lock gives "D" without Shift, and Caps Lock with Shift gives "v": the page goes
         # by the character, not by the Shift state.
-        self.driver.execute_script("""
-            var canvas = document.getElementById('canvas');
-            [['D', false], ['v', true]].forEach(function(k) {
-              canvas.dispatchEvent(new KeyboardEvent('keydown', {key: k[0], shiftKey: k[1], bubbles: true}));
-            });""")
-        self.assertTrue(self.console_text().endswith(
-            "\nAhora el ruido es=0.4\n\nAhora la profundidad de los pozos es=-1\n"))
+        self.js("""[['D', false], ['v', true]].forEach(function(k) {
+              document.body.dispatchEvent(new KeyboardEvent('keydown', {key: k[0], shiftKey: k[1], bubbles: true}));
+            })""")
+        self.assertTrue(self.console().endswith("\nAhora el ruido es=0.4\n\nAhora la profundidad de los pozos es=-1\n"))
 
-    def test_escape_ends_the_program_and_the_page_says_so(self):
+    def test_every_button_does_what_its_key_does(self):
+        expected = native_sessions()["buttons"]
+        introduction = native_sessions()["buttons introduction"].decode()
+        echoes = ECHO.findall(expected.decode())
+        self.assertEqual(len(echoes), len(BUTTON_KEYS) - 1)
         self.start()
-        self.type_into_canvas(["D", "D", "V"])
+        for key, (label, value) in zip(BUTTON_KEYS, echoes):
+            with self.subTest(key=key):
+                self.page.click("button[data-key='%s']" % key)
+                self.wait_for_console("\n%s%s\n" % (label, value))
+                # The value beside its pair is the program's, as echoed.
+                self.assertEqual(self.values()[VALUE_OF_KEY[key]], value)
+        self.page.click("button[data-key='Escape']")
+        self.wait_until("the end", lambda: self.shown("[data-action=restart]"))
+        self.assertEqual(self.console().encode(), expected)
+        self.assertTrue(expected.decode().startswith(introduction))
+
+    def test_buttons_are_for_a_finger_and_every_control_is_reached_with_tab(self):
+        self.start()
+        buttons = self.js("Array.from(document.querySelectorAll('button'), function(b) {"
+                          " var r = b.getBoundingClientRect();"
+                          " return [b.dataset.key || b.dataset.action, r.width, r.height, r.width > 0]; })")
+        visible = [name for name, _, _, shown in buttons if shown]
+        self.assertEqual(sorted(k for k in visible if len(k) == 1), sorted("DdVvRrNnMm"))
+        self.assertIn("Escape", visible)
+        self.assertIn("fullscreen", visible)
+        for name, width, height, shown in buttons:
+            if shown:
+                self.assertGreaterEqual(min(width, height), 44, name)
+        reached = []
+        for _ in range(len(visible) + 3):
+            self.page.press([TAB])
+            reached.append(self.focused())
+        self.assertEqual(sorted(set(visible + ["canvas"]) - set(reached)), [])
+        # Tab moved the focus and typed nothing.
+        self.assertTrue(self.console().endswith(INTRODUCTION_END))
+
+    def test_the_picture_has_a_name_and_words_that_follow_the_keys(self):
+        self.start()
+        self.assertEqual(self.js("document.getElementById('canvas').getAttribute('role')"), "img")
+        self.assertTrue(self.js("document.getElementById('canvas').getAttribute('aria-label')"))
+        self.assertEqual(self.js("document.getElementById('canvas').getAttribute('aria-describedby')"), "picture-text")
+        self.assertEqual(self.js("document.getElementById('log').getAttribute('role')"), "log")
+        self.assertEqual(self.js("document.getElementById('log').getAttribute('aria-live')"), "polite")
+        start = "200 part\u00edculas, 4 pozos, ruido 0, profundidad 0, irregularidad 0. Ruido/barrera=-nan en verde."
+        self.assertEqual(self.picture_words(), start)
+        # Noise 2 over depth 4: 0.5, red; then the counts.
+        self.page.press(list("VVVVDDDDD") + ["n", "M", "R"])
+        words = ("150 part\u00edculas, 8 pozos, ruido 2, profundidad 4, irregularidad 1."
+                 " Ruido/barrera=0.5 en rojo.")
+        self.wait_until("the words %r" % words, lambda: self.picture_words() == words)
+        self.page.press(["v"])
+        self.wait_until("2 over 3", lambda: self.picture_words().endswith("profundidad 3, irregularidad 1."
+                                                                          " Ruido/barrera=0.7 en rojo."))
+        self.page.press(list("dd"))
+        self.wait_until("1.2 over 3, green", lambda: self.picture_words().endswith("=0.4 en verde."))
+
+
+class LayoutTest(PageTestCase):
+    def window_size(self):
+        return self.js("document.getElementById('window').getBoundingClientRect().width")
+
+    def test_the_console_folds_away_and_the_picture_goes_full_screen(self):
+        self.start()
+        beside = self.window_size()
+        self.page.click("[data-action=console]")
+        self.wait_until("the console folded", lambda: not self.shown("#side"))
+        self.assertEqual(self.js("document.querySelector('[data-action=console]').getAttribute('aria-expanded')"),
+                         "false")
+        self.assertGreaterEqual(self.window_size(), beside)
+        self.page.click("[data-action=console]")
+        self.wait_until("the console back", lambda: self.shown("#side"))
+        self.assertEqual(self.window_size(), beside)
+        if BROWSER != "chromium":
+            self.skipTest("Firefox on an X server with no window manager does not go full screen")
+        # Full screen shows the picture and its controls alone, over the whole screen, the
+        # picture the largest square there.
+        self.page.click("[data-action=fullscreen]")
+        self.wait_until("full screen", lambda: self.js("document.fullscreenElement && document.fullscreenElement.id")
+                        == "stage")
+        self.wait_until("the largest square of the screen", lambda: self.js(
+            "(function(s, a, w) { return s.width === innerWidth && s.height === innerHeight &&"
+            " w.width === Math.floor(Math.min(a.width, a.height)); })("
+            "document.getElementById('stage').getBoundingClientRect(),"
+            " document.getElementById('picture-area').getBoundingClientRect(),"
+            " document.getElementById('window').getBoundingClientRect())"))
+        self.assertEqual(self.js("document.querySelector('[data-action=fullscreen]').textContent"),
+                         "Salir de pantalla completa")
+        self.page.click("[data-action=fullscreen]")
+        self.wait_until("full screen left", lambda: self.js("document.fullscreenElement") is None)
+        self.wait_until("the picture as before", lambda: self.window_size() == beside)
+
+
+class EndTest(PageTestCase):
+    def test_escape_keeps_the_last_frame_and_restart_starts_again(self):
+        introduction = self.console()
+        self.start()
+        self.page.press(["D", "D", "V"])
         before = self.wait_for_console("pozos es=1\n")
-        self.type_into_canvas([Keys.ESCAPE])
-        self.assertTrue(native.wait_for(10, lambda: "El programa ha terminado" in self.element("status").text))
-        # The loop has stopped: with noise on, a running frame would move the particles.
+        self.page.press([ESCAPE])
+        self.wait_until("the end", lambda: END_MESSAGE in self.js("document.getElementById('status').textContent"))
+        self.assertEqual(self.log_entries()[-1], END_MESSAGE)
+        self.assertEqual(self.focused(), "restart")
+        # The last frame stays, whole: the loop has stopped (with noise on a running frame would
+        # move the particles), and the canvas keeps its size and its picture.
         first = self.picture()
+        self.assertGreater(painter_test_count(first, is_blue), 50)
+        self.assertGreater(painter_test_count(first, is_green), 500)
+        self.assertGreater(self.js("document.getElementById('canvas').width"), 100)
         time.sleep(0.5)
         self.assertEqual(self.picture().data, first.data)
-        # And keys reach nothing any more.
-        self.type_into_canvas(["D", "N"])
+        # Keys reach nothing any more.
+        self.page.press(["D", "N"])
         time.sleep(0.3)
-        self.assertEqual(self.console_text(), before)
+        self.assertEqual(self.console(), before)
+
+        # The restart: the introduction again, the line focused, then the values at load.
+        self.page.click("[data-action=restart]")
+        self.wait_until("the line", lambda: self.js("!document.getElementById('line').disabled"))
+        self.assertEqual(self.console(), introduction)
+        self.assertEqual(self.focused(), "line")
+        self.assertFalse(self.shown("#window"))
+        self.assertEqual(self.log_entries(), [])
+        self.start()
+        self.assertEqual(self.values(), {"noise": "0", "depth": "0", "irregularity": "0", "particles": "200",
+                                         "wells": "4"})
+        self.page.press(["D"])
+        self.assertEqual(self.wait_for_console("\nAhora el ruido es=0.4\n"), introduction + "\nAhora el ruido es=0.4\n")
 
 
 def is_dark(p):
@@ -177,6 +389,10 @@ def count(image, test, x0, y0, x1, y1):
     return sum(1 for y in range(y0, y1) for x in range(x0, x1) if test(image.at(x, y)))
 
 
+def painter_test_count(image, test):
+    return count(image, test, 0, 0, image.width, image.height)
+
+
 def curve_row(image, column):
     """The lowest dark pixel of a column in the band of the curve, -1 if none."""
     for y in range(200, 99, -1):
@@ -198,6 +414,20 @@ def start_frame_shown(image):
 
 
 class FrameTest(PageTestCase):
+    """The picture at 300 x 300 CSS pixels and a pixel ratio of 1: the page's area for it held
+    to that size."""
+
+    def start(self):
+        self.js("(function() { var s = document.createElement('style');"
+                " s.textContent = '#picture-area { max-width: 300px; max-height: 300px; }';"
+                " document.head.appendChild(s); })(), 0")
+        super().start()
+        self.wait_until("300 pixels", lambda: self.js("document.getElementById('canvas').width") == 300)
+
+    def wait_for_picture(self, condition, seconds=20):
+        return self.wait_until("the picture", lambda: (lambda image: image if condition(image) else None)(
+            self.picture()), seconds)
+
     def test_start_frame(self):
         self.start()
         image = self.wait_for_picture(start_frame_shown)
@@ -225,9 +455,10 @@ class FrameTest(PageTestCase):
         self.assertEqual(count(image, is_red, 0, 200, 300, 300), 0)
 
     def test_start_frame_is_the_painters_golden_picture(self):
+        if BROWSER != "chromium":
+            self.skipTest("the golden pictures are Chromium's rasterisation and fonts")
         # Every frame at the start is one step's counts over the particles at rest, so the page
-        # shows exactly the painter's start picture: the page lays its two canvases out as the
-        # painter's harness does.
+        # shows exactly the painter's start picture.
         self.start()
         image = self.wait_for_picture(start_frame_shown)
         painter_test.OUT_DIR = OUT_DIR
@@ -236,22 +467,79 @@ class FrameTest(PageTestCase):
     def test_depth_dips_the_curve_and_a_ratio_of_one_half_is_red(self):
         self.start()
         self.wait_for_picture(start_frame_shown)
-        self.type_into_canvas(["V"] * 4)
+        self.page.press(["V"] * 4)
         # Depth 4: the well bottoms sink by 0.035 * 4, 21 rows below the flat curve.
         image = self.wait_for_picture(lambda im: abs(curve_row(im, WELL_COLUMN) - (FLAT_ROW + 21)) <= 2)
-        self.assertLessEqual(abs(curve_row(image, WELL_COLUMN) - (FLAT_ROW + 21)), 2)
         self.assertGreater(count(image, is_green, 15, 244, 95, 258), 20)
         self.assertEqual(count(image, is_red, 0, 200, 300, 300), 0)
         # Noise 2 over depth 4 is exactly 0.5: both ratio texts red.
-        self.type_into_canvas(["D"] * 5)
+        self.page.press(["D"] * 5)
         image = self.wait_for_picture(lambda im: count(im, is_red, 15, 244, 95, 258) > 20)
-        self.assertGreater(count(image, is_red, 15, 244, 95, 258), 20)
         self.assertGreater(count(image, is_red, 105, 244, 140, 258), 5)
         self.assertEqual(count(image, is_green, 0, 200, 300, 300), 0)
 
 
+class ProjectorTest(PageTestCase, painter_test.EnlargedChecks):
+    def test_a_projector_at_twice_the_pixels(self):
+        self.page.set_viewport(1920, 1080, 2)
+        try:
+            self.open()
+            self.assertEqual(self.js("[innerWidth, innerHeight, devicePixelRatio]"), [1920, 1080, 2])
+            self.start()
+            box = self.js("(function() { function r(id) { var b = document.getElementById(id)"
+                          ".getBoundingClientRect(); return [b.left, b.top, b.width, b.height]; }"
+                          " return {window: r('window'), area: r('picture-area'), controls: r('controls'),"
+                          " stage: r('stage')}; })()")
+            canvas = self.js("(function(c, t) { return [c.width, c.height, t.width, t.height]; })"
+                             "(document.getElementById('canvas'), document.getElementById('text'))")
+            left, top, width, height = box["window"]
+            # The largest square: the whole height less the controls and the margins.
+            self.assertEqual(width, height)
+            self.assertEqual(height, int(box["area"][3]))
+            self.assertLessEqual(top + height, box["controls"][1])
+            self.assertEqual(box["stage"][3], 1080)
+            self.assertGreater(height, 1080 - box["controls"][3] - 3 * 8 - 1)
+            # Sharp: the painter draws every device pixel, on both layers.
+            self.assertEqual(canvas, [2 * width] * 4)
+            image = self.wait_until("the start frame at twice the pixels", lambda: (
+                lambda im: im if im.at(int(0.15 * im.width), int(0.43 * im.height)) == (0, 0, 255) else None)(
+                self.picture()))
+            self.assertEqual((image.width, image.height), (2 * width, 2 * height))
+            small = browser.read_png(os.path.join(painter_test.GOLDEN_DIR, "Start.png"))
+            with open(os.path.join(painter_test.GOLDEN_DIR, "Start.json")) as f:
+                frame = json.load(f)
+            self.check_enlarged(small, image, frame)
+        finally:
+            self.page.reset_viewport()
+
+
+class NetworkTest(PageTestCase):
+    def test_nothing_but_the_file_is_asked_for(self):
+        # After whatever the cases before did in this browser, a whole session more.
+        self.page.click("[data-action=start]")
+        self.wait_until("the values", lambda: self.values()["particles"] == "200")
+        self.page.press(list("DVNM"))
+        self.page.click("button[data-key='Escape']")
+        self.wait_until("the end", lambda: self.shown("[data-action=restart]"))
+        self.page.click("[data-action=restart]")
+        self.wait_until("the line", lambda: self.js("!document.getElementById('line').disabled"))
+        self.page.press(["x", ENTER])
+        self.wait_until("the values", lambda: self.values()["particles"] == "200")
+        # What the page asked for, as the browser reports each of its requests: the file itself
+        # and data: URLs inside it (the WebAssembly, the empty icon).
+        asked = set(url[:60] for url in self.page.requests())
+        self.assertIn("data:application/octet-stream;base64,AGFzbQ", [url[:43] for url in asked])
+        self.assertEqual(sorted(url for url in asked if not url.startswith(("data:", "file://" + PAGE_FILE))), [])
+        # Firefox's own background connections are off in its profile: nothing at all reached
+        # the recorder it sends everything else to. (Chromium's services still try a few
+        # hosts of their own whatever its switches say; its recorder refuses them.)
+        if BROWSER == "firefox":
+            self.assertEqual(self.page.recorder.seen(), [])
+
+
 if __name__ == "__main__":
-    PAGE_DIR = sys.argv[1]
-    NATIVE_BINARY = sys.argv[2]
-    OUT_DIR = sys.argv[3]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[4:], verbosity=2)
+    BROWSER = sys.argv[1]
+    PAGE_FILE = os.path.abspath(sys.argv[2])
+    NATIVE_BINARY = sys.argv[3]
+    OUT_DIR = sys.argv[4]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[5:], verbosity=2)

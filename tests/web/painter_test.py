@@ -206,27 +206,25 @@ class GoldenTest(PainterTestCase):
                 compare_with_golden(self, case.name, case.picture, image)
 
 
-class EnlargedTest(PainterTestCase):
-    """At three times the size every part keeps its place, lines and texts three times as
-    wide, filled parts where the small picture has them."""
+class EnlargedChecks:
+    """Checks of a picture painted larger than 300 x 300, at any size: every part keeps its
+    place, lines and texts as many times as wide as the picture is larger, filled parts where
+    the small picture has them. The page's tests use them on the page's own canvas."""
 
-    def test_parts_scale_and_stay_in_place(self):
-        for case in CASES:
-            with self.subTest(case.name):
-                small = browser.read_png(os.path.join(GOLDEN_DIR, case.picture + ".png"))
-                large, frame = self.harness.paint(case, LARGE)
-                self.check_filled_parts(small, large)
-                self.check_curve(large, frame)
-                self.check_base_line(large, frame)
-                self.check_discs(large, frame)
-                self.check_bars(large, frame)
-                self.check_texts(small, large, frame)
+    def check_enlarged(self, small, large, frame):
+        self.check_filled_parts(small, large)
+        self.check_curve(large, frame)
+        self.check_base_line(large, frame)
+        self.check_discs(large, frame)
+        self.check_bars(large, frame)
+        self.check_texts(small, large, frame)
 
     def check_filled_parts(self, small, large):
         # A small pixel whose 3 x 3 neighbourhood is all one colour lies inside a bar, a disc or
         # the white: the large pixel at the same point must have that colour. Lines (within a
         # pixel of the small ones) and the texts (another size of the font) are left to the
         # checks below.
+        scale = large.width / SMALL
         wrong = []
         for y in range(1, SMALL - 1):
             for x in range(1, SMALL - 1):
@@ -235,32 +233,36 @@ class EnlargedTest(PainterTestCase):
                     continue
                 if in_text_box((x + 0.5) / 150 - 1, 1 - (y + 0.5) / 150):
                     continue
-                if large.at(3 * x + 1, 3 * y + 1) != p:
-                    wrong.append((x, y, p, large.at(3 * x + 1, 3 * y + 1)))
+                at = (int((x + 0.5) * scale), int((y + 0.5) * scale))
+                if large.at(*at) != p:
+                    wrong.append((x, y, p, large.at(*at)))
         self.assertEqual(wrong[:5], [], "%d filled pixels of the small picture differ in the large one" % len(wrong))
 
     def dark_run(self, image, column, centre):
-        """The black rows of a column within 6 rows of centre, as (first, count)."""
-        rows = [y for y in range(max(0, int(centre) - 6), min(image.height, int(centre) + 7))
+        """The black rows of a column near centre, as (first, count)."""
+        reach = max(6, int(image.width / SMALL) + 3)
+        rows = [y for y in range(max(0, int(centre) - reach), min(image.height, int(centre) + reach + 1))
                 if image.at(column, y) == BLACK]
         self.assertTrue(rows, "no black pixel in column %d near row %.1f" % (column, centre))
         self.assertEqual(rows, list(range(rows[0], rows[0] + len(rows))), "column %d: not one run" % column)
         return rows[0], len(rows)
 
     def check_line_at(self, image, column, row, slope):
-        # A line 3 pixels wide covers 3 / cos(angle) of the column: 3 or 4 pixel centres.
+        # A line w pixels wide covers w / cos(angle) of the column: that many pixel centres,
+        # or one more.
         first, count = self.dark_run(image, column, row)
-        height = 3 * (1 + slope * slope) ** 0.5
+        height = image.width / SMALL * (1 + slope * slope) ** 0.5
         self.assertTrue(int(height) <= count <= int(height) + 1, "column %d: %d rows black" % (column, count))
         self.assertLessEqual(abs(first + count / 2 - row), 1.0, "column %d: line at %.1f, not %.1f"
                              % (column, first + count / 2, row))
 
     def check_curve(self, image, frame):
+        size = image.width
         curve = frame["curve"]
         discs = frame["discs"]
         checked = 0
-        for column in range(15, LARGE, 30):
-            x = (column + 0.5) / (LARGE / 2) - 1
+        for column in range(size // 60, size, size // 30):
+            x = (column + 0.5) / (size / 2) - 1
             k = next((k for k in range(len(curve) - 1) if curve[k][0] <= x < curve[k + 1][0]), None)
             if k is None:
                 continue
@@ -270,39 +272,42 @@ class EnlargedTest(PainterTestCase):
             # Where it is nearly flat and no disc covers it.
             if abs(slope) > 0.25 or any(abs(d[0] - x) < 0.05 and abs(d[1] - y) < 0.05 for d in discs):
                 continue
-            self.check_line_at(image, column, row_at(y, LARGE), slope)
+            self.check_line_at(image, column, row_at(y, size), slope)
             checked += 1
         self.assertGreater(checked, 5, "too few columns of the curve checked")
 
     def check_base_line(self, image, frame):
+        size = image.width
         (xa, y), (xb, _) = frame["baseLine"]
         bars = [b for b in frame["bars"] if b[3] > b[2]]
-        for column in range(int(column_at(xa, LARGE)) + 3, int(column_at(xb, LARGE)) - 3, 20):
-            x = (column + 0.5) / (LARGE / 2) - 1
+        for column in range(int(column_at(xa, size)) + 3, int(column_at(xb, size)) - 3, size // 45):
+            x = (column + 0.5) / (size / 2) - 1
             if any(b[0] - 0.01 <= x <= b[1] + 0.01 for b in bars):
                 continue
-            self.check_line_at(image, column, row_at(y, LARGE), 0.0)
+            self.check_line_at(image, column, row_at(y, size), 0.0)
         # It ends at its ends, past them by half its width at most. The row below its middle
         # is below every bar.
-        row = int(row_at(y, LARGE)) + 1
-        for column in (int(column_at(xa, LARGE)) - 3, int(column_at(xb, LARGE)) + 3):
+        past = int(size / SMALL / 2) + 2
+        row = int(row_at(y, size)) + 1
+        for column in (int(column_at(xa, size)) - past, int(column_at(xb, size)) + past):
             self.assertEqual(image.at(column, row), WHITE, "the base line reaches column %d" % column)
 
     def check_discs(self, image, frame):
+        size = image.width
         centres = sorted(set((round(x, 5), round(y, 5)) for x, y in frame["discs"]))
         self.assertTrue(centres, "no discs")
         # The sphere's outline: a 15-gon of radius 0.015 around each centre.
-        radius = 0.015 * LARGE / 2
+        radius = 0.015 * size / 2
         area = 15 / 2 * radius * radius * 0.40673664  # sin(24 degrees)
         reach = int(radius) + 6
         for cx, cy in centres:
-            column, row = column_at(cx, LARGE), row_at(cy, LARGE)
+            column, row = column_at(cx, size), row_at(cy, size)
             self.assertEqual(image.at(int(column), int(row)), BLUE, "no disc at %s" % ((cx, cy),))
-            near = [(column_at(x, LARGE), row_at(y, LARGE)) for x, y in centres
-                    if abs(column_at(x, LARGE) - column) < 2 * reach and abs(row_at(y, LARGE) - row) < 2 * reach]
+            near = [(column_at(x, size), row_at(y, size)) for x, y in centres
+                    if abs(column_at(x, size) - column) < 2 * reach and abs(row_at(y, size) - row) < 2 * reach]
             blue = [(x, y) for y in range(int(row) - reach, int(row) + reach + 1)
                     for x in range(int(column) - reach, int(column) + reach + 1)
-                    if 0 <= x < LARGE and 0 <= y < LARGE and image.at(x, y) == BLUE]
+                    if 0 <= x < size and 0 <= y < size and image.at(x, y) == BLUE]
             # Every blue pixel around it belongs to a disc of the right size.
             for x, y in blue:
                 self.assertTrue(any((x + 0.5 - c) ** 2 + (y + 0.5 - r) ** 2 <= (radius + 1) ** 2 for c, r in near),
@@ -317,14 +322,15 @@ class EnlargedTest(PainterTestCase):
                                  % ((cx, cy), mean_x, mean_y))
 
     def check_bars(self, image, frame):
+        size = image.width
         bars = frame["bars"]
         for i, (left, right, bottom, top) in enumerate(bars):
             if top <= bottom:
                 continue
-            x0, x1 = column_at(left, LARGE), column_at(right, LARGE)
+            x0, x1 = column_at(left, size), column_at(right, size)
             middle = int((x0 + x1) / 2)
-            top_row = row_at(min(top, 1.0), LARGE)
-            bottom_row = row_at(bottom, LARGE)
+            top_row = row_at(min(top, 1.0), size)
+            bottom_row = row_at(bottom, size)
             # Green from the base line up to its top, and not above.
             for y in range(int(top_row) + 1, int(bottom_row) - 1):
                 self.assertEqual(image.at(middle, y), GREEN, "bar %d: row %d" % (i, y))
@@ -335,24 +341,50 @@ class EnlargedTest(PainterTestCase):
             self.assertEqual(image.at(int(x0) + 1, y), GREEN, "bar %d: left side" % i)
             self.assertEqual(image.at(int(x1) - 2, y), GREEN, "bar %d: right side" % i)
             for side, neighbour in ((int(x0) - 2, i - 1), (int(x1) + 1, i + 1)):
-                if 0 <= neighbour < len(bars) and row_at(bars[neighbour][3], LARGE) < y:
+                if 0 <= neighbour < len(bars) and row_at(bars[neighbour][3], size) < y:
                     continue
-                if 0 <= side < LARGE:
+                if 0 <= side < size:
                     self.assertNotEqual(image.at(side, y), GREEN, "bar %d: wider than its bin" % i)
 
     def check_texts(self, small, large, frame):
+        scale = large.width / SMALL
         for text, box in zip(frame["texts"], TEXT_BOXES):
             a = ink_box(small, text, box)
             b = ink_box(large, text, box)
             self.assertIsNotNone(a, "no %r in the small picture" % text["characters"])
             self.assertIsNotNone(b, "no %r in the large picture" % text["characters"])
             width = a[2] - a[0]
-            # Three times as far from the corner, three times as wide and as tall, within what
-            # another size of the font makes of each letter.
-            for got, small_value, slack in ((b[0], a[0], 3), (b[1], a[1], 4), (b[2], a[2], max(4, width * 0.15)),
-                                            (b[3], a[3], 4)):
-                self.assertLessEqual(abs(got - 3 * small_value), slack,
+            # As many times as far from the corner, as wide and as tall, within what another size
+            # of the font makes of each letter.
+            for got, small_value, slack in ((b[0], a[0], 1), (b[1], a[1], 4 / 3), (b[2], a[2], max(4 / 3, width * 0.05)),
+                                            (b[3], a[3], 4 / 3)):
+                self.assertLessEqual(abs(got - scale * small_value), slack * scale,
                                      "%r: ink box %s, the small one %s" % (text["characters"], b, a))
+
+
+class EnlargedTest(PainterTestCase, EnlargedChecks):
+    """At three times the size every part keeps its place, lines and texts three times as
+    wide, filled parts where the small picture has them."""
+
+    def test_parts_scale_and_stay_in_place(self):
+        for case in CASES:
+            with self.subTest(case.name):
+                small = browser.read_png(os.path.join(GOLDEN_DIR, case.picture + ".png"))
+                large, frame = self.harness.paint(case, LARGE)
+                self.check_enlarged(small, large, frame)
+
+    def test_start_description_is_the_golden_one(self):
+        # The page's tests check its enlarged start frame against this description.
+        _, frame = self.harness.paint(CASES[0], SMALL)
+        path = os.path.join(GOLDEN_DIR, "Start.json")
+        if not os.path.exists(path):
+            os.makedirs(OUT_DIR, exist_ok=True)
+            got_path = os.path.join(OUT_DIR, "Start.json")
+            with open(got_path, "w") as f:
+                json.dump(frame, f)
+            self.fail("no golden description %s; this frame's is in %s" % (path, got_path))
+        with open(path) as f:
+            self.assertEqual(frame, json.load(f))
 
 
 class TextTest(PainterTestCase):

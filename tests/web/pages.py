@@ -1,0 +1,127 @@
+"""The page in a real browser, the same few verbs for Chromium (chromedriver) and Firefox
+(WebDriver BiDi): open a URL, evaluate JavaScript, press real keys, click, take a picture of an
+element, set the viewport, and tell what the browser asked the network for. Each browser sends
+whatever it would fetch to a recorder on 127.0.0.1, so nothing leaves the machine."""
+
+import json
+
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+
+import browser
+import firefox
+
+# WebDriver's codes of the keys without a character.
+ENTER = "\ue007"
+ESCAPE = "\ue00c"
+TAB = "\ue004"
+CONTROL = "\ue009"
+ALT = "\ue00a"
+META = "\ue03d"
+
+
+def evaluation(expression):
+    return "return JSON.stringify(%s);" % expression
+
+
+class ChromiumPage:
+    name = "chromium"
+
+    def __init__(self):
+        self.recorder = browser.Recorder()
+        try:
+            self.browser = browser.Browser(window_size=(1280, 1024), performance_log=True, extra=[
+                "--proxy-server=http://127.0.0.1:%d" % self.recorder.port, "--proxy-bypass-list=<-loopback>"])
+        except BaseException:
+            self.recorder.close()
+            raise
+        self.driver = self.browser.driver
+        self.requested = []
+
+    def close(self):
+        try:
+            self.browser.close()
+        finally:
+            self.recorder.close()
+
+    def navigate(self, url):
+        self.driver.get(url)
+
+    def evaluate(self, expression):
+        value = self.driver.execute_script(evaluation(expression))
+        return None if value is None else json.loads(value)
+
+    def press(self, keys):
+        ActionChains(self.driver).send_keys(*keys).perform()
+
+    def chord(self, modifier, key):
+        ActionChains(self.driver).key_down(modifier).send_keys(key).key_up(modifier).perform()
+
+    def click(self, selector):
+        self.driver.find_element(By.CSS_SELECTOR, selector).click()
+
+    def screenshot(self, selector):
+        return browser.decode_png(self.driver.find_element(By.CSS_SELECTOR, selector).screenshot_as_png)
+
+    def set_viewport(self, width, height, ratio):
+        self.browser.cdp("Emulation.setDeviceMetricsOverride",
+                         {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": False})
+
+    def reset_viewport(self):
+        self.browser.cdp("Emulation.clearDeviceMetricsOverride", {})
+
+    def requests(self):
+        """Every URL a page asked for, as the browser reported them (the log empties as it is read)."""
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] == "Network.requestWillBeSent":
+                self.requested.append(message["params"]["request"]["url"])
+        return list(self.requested)
+
+
+class FirefoxPage:
+    name = "firefox"
+
+    def __init__(self):
+        self.browser = firefox.Firefox(size=(1280, 1024))
+        self.recorder = self.browser.recorder
+        self.browser.command("session.subscribe", {"events": ["network.beforeRequestSent"]})
+        self.navigate("about:blank")
+        self.viewport = self.evaluate("[innerWidth, innerHeight]")
+
+    def close(self):
+        self.browser.close()
+
+    def navigate(self, url):
+        self.browser.navigate(url)
+
+    def evaluate(self, expression):
+        return self.browser.evaluate(expression)
+
+    def press(self, keys):
+        self.browser.press(keys)
+
+    def chord(self, modifier, key):
+        self.browser.chord(modifier, key)
+
+    def click(self, selector):
+        self.browser.click(selector)
+
+    def screenshot(self, selector):
+        return browser.decode_png(self.browser.screenshot(selector))
+
+    def set_viewport(self, width, height, ratio):
+        self.browser.command("browsingContext.setViewport", {
+            "context": self.browser.context, "viewport": {"width": width, "height": height}, "devicePixelRatio": ratio})
+
+    def reset_viewport(self):
+        # (Firefox takes a viewport of null, back to the window's, but does not answer.)
+        self.set_viewport(self.viewport[0], self.viewport[1], 1)
+
+    def requests(self):
+        """Every URL the page's context asked for, as the browser reported them."""
+        return [event["params"]["request"]["url"] for event in self.browser.events
+                if event["method"] == "network.beforeRequestSent"]
+
+
+BROWSERS = {"chromium": ChromiumPage, "firefox": FirefoxPage}

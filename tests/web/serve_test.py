@@ -1,0 +1,76 @@
+"""The development server of the page (web/serve.py), reached through 127.0.0.1 only: the page
+at /, an empty answer for the icon a browser may ask for by habit, nothing else; quiet; with
+--lan listening on every interface and saying where.
+
+    /usr/bin/python3 serve_test.py SERVE_PY PAGE_FILE"""
+
+import http.client
+import subprocess
+import sys
+import unittest
+
+SERVE = None
+PAGE = None
+
+
+class ServeTest(unittest.TestCase):
+    def serve(self, *options):
+        process = subprocess.Popen([sys.executable, SERVE, PAGE, "0"] + list(options), stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: (process.terminate(), process.wait(), process.stdout.close(), process.stderr.close()))
+        first = process.stdout.readline().strip()
+        self.assertRegex(first, r"^http://127\.0\.0\.1:\d+/$")
+        return process, int(first.rsplit(":", 1)[1].rstrip("/"))
+
+    def get(self, port, path, method="GET"):
+        connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+        try:
+            connection.request(method, path)
+            response = connection.getresponse()
+            return response.status, response.read(), response.getheader("Content-Type")
+        finally:
+            connection.close()
+
+    def test_the_page_and_nothing_else(self):
+        with open(PAGE, "rb") as f:
+            page = f.read()
+        process, port = self.serve()
+        cases = [("/", 200, page), ("/index.html", 200, page), ("/quelvanta.html?x=1", 200, page),
+                 ("/favicon.ico", 204, b""), ("/quelvanta.wasm", 404, b"Not found\n"), ("/../etc/passwd", 404, b"Not found\n")]
+        for path, status, body in cases:
+            with self.subTest(path=path):
+                got_status, got_body, kind = self.get(port, path)
+                self.assertEqual((got_status, got_body), (status, body))
+                if status == 200:
+                    self.assertEqual(kind, "text/html; charset=utf-8")
+        self.assertEqual(self.get(port, "/", "HEAD")[:2], (200, b""))
+        # Quiet: after the address, nothing on either stream.
+        process.terminate()
+        out, err = process.communicate(timeout=10)
+        self.assertEqual((out, err), ("", ""))
+
+    def test_lan_listens_everywhere_and_says_where(self):
+        process, port = self.serve("--lan")
+        self.assertEqual(self.get(port, "/")[0], 200)
+        listening = subprocess.run(["ss", "-ltnH", "sport = :%d" % port], capture_output=True, text=True).stdout
+        self.assertIn("0.0.0.0:%d" % port, listening)
+        process.terminate()
+        out, _ = process.communicate(timeout=10)
+        expected = subprocess.run(["ip", "-o", "-4", "addr", "show", "scope", "global"], capture_output=True,
+                                  text=True).stdout.count(" inet ")
+        lines = out.split()
+        self.assertEqual(len(lines), expected)
+        for line in lines:
+            self.assertRegex(line, r"^http://\d+\.\d+\.\d+\.\d+:%d/$" % port)
+
+    def test_a_bad_command_line(self):
+        for arguments in ([], [PAGE], [PAGE, "0", "--everywhere"]):
+            with self.subTest(arguments=arguments):
+                done = subprocess.run([sys.executable, SERVE] + arguments, capture_output=True, text=True)
+                self.assertEqual(done.returncode, 2)
+                self.assertIn("serve.py PAGE_FILE PORT [--lan]", done.stderr)
+
+
+if __name__ == "__main__":
+    SERVE, PAGE = sys.argv[1], sys.argv[2]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
