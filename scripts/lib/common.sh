@@ -1,5 +1,6 @@
-# Sourced by every script: the build parallelism, and the real program run on an X server
-# of its own (start it, find its window, press keys, end it).
+# Sourced by every script: the build parallelism, the argument checks, the page's build, and
+# the real program run on an X server of its own (start it, find its window, press keys, end
+# it).
 
 # build_jobs: JOBS when set (a whole number, 1 or more), else one job per core.
 build_jobs() {
@@ -9,6 +10,15 @@ build_jobs() {
     return 2
   fi
   echo "$jobs"
+}
+
+# build_page PRESET: the page built with Debian's emscripten through a CMake preset, page (the
+# one file in build/web/page) or page-tests (with its tests, in build/test-web). Debian's
+# emscripten brings its system libraries prebuilt (/usr/share/emscripten/cache), so nothing
+# is built on first use.
+build_page() {
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j "${jobs:-$(nproc)}"
 }
 
 # is_count TEXT [LOWEST]: true when TEXT is a whole number of at most 12 digits, LOWEST

@@ -17,7 +17,9 @@ import threading
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+# The harness the scripts share (scripts/lib/), and this folder's other test modules.
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(HERE, "..", "..", "scripts", "lib"), HERE]
 import browser  # noqa: E402
 import native  # noqa: E402
 import pages  # noqa: E402

@@ -13,7 +13,9 @@ import os
 import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+# The harness the scripts share (scripts/lib/), and this folder's other test modules.
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(HERE, "..", "..", "scripts", "lib"), HERE]
 import browser  # noqa: E402
 import native  # noqa: E402
 
