@@ -57,14 +57,19 @@ int runProgram(int argc, char** argv, DisplayCallback displayCallback) {
   return 0;
 }
 
-void startSimulationWindow(int argc, char** argv, DisplayCallback displayCallback) {
-  placeParticles();
+int openSimulationWindow(int argc, char** argv) {
   glutInit(&argc, argv);
   glutInitWindowPosition(0, 0);
   glutInitWindowSize(300, 300);
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-  glutCreateWindow("Quelvanta");
+  int window = glutCreateWindow("Quelvanta");
   initScene();
+  return window;
+}
+
+void startSimulationWindow(int argc, char** argv, DisplayCallback displayCallback) {
+  placeParticles();
+  openSimulationWindow(argc, argv);
   glutKeyboardFunc(keyboard);
   glutDisplayFunc(displayCallback);
   glutIdleFunc(idle);

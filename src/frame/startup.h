@@ -17,6 +17,10 @@ void ignoreBrokenPipes();
 // current for the whole run (nothing else ever selects a matrix mode).
 void initScene();
 
+// The window as start-up opens it (the toolkit started with argc and argv, 300 x 300 at the
+// top left, double-buffered) with the scene's graphics state set; returns its window id.
+int openSimulationWindow(int argc, char** argv);
+
 // The toolkit's display callback: the window's display(), or another painter's.
 using DisplayCallback = void (*)();
 

@@ -33,12 +33,7 @@ void GlWindow::SetUp() {
   int argc = 1;
   char name[] = "view_frame_test";
   char* argv[] = {name, nullptr};
-  glutInit(&argc, argv);
-  glutInitWindowPosition(0, 0);
-  glutInitWindowSize(300, 300);
-  glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-  window = glutCreateWindow("Quelvanta");
-  initScene();
+  window = openSimulationWindow(argc, argv);
   glutDisplayFunc(drawNothing);
 
   // The frame's pixels exist only once the window is on the screen.

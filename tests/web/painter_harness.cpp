@@ -5,7 +5,6 @@
 //   _harnessSetBin(bin, count), _harnessPaint(width, height), and UTF8ToString of
 //   _harnessDescription() for what the last frame painted holds, as JSON.
 
-#include <GL/glut.h>
 #include <emscripten.h>
 
 #include <cstdio>
@@ -63,12 +62,7 @@ EMSCRIPTEN_KEEPALIVE void harnessOpen() {
   int argc = 1;
   char name[] = "painter_harness";
   char* argv[] = {name, nullptr};
-  glutInit(&argc, argv);
-  glutInitWindowPosition(0, 0);
-  glutInitWindowSize(300, 300);
-  glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-  glutCreateWindow("Quelvanta");
-  initScene();
+  openSimulationWindow(argc, argv);
 }
 
 EMSCRIPTEN_KEEPALIVE void harnessPlace() { placeParticles(); }
