@@ -14,8 +14,12 @@ import sys
 
 
 def addresses():
-    """The machine's IPv4 addresses of global scope, as `ip` lists them."""
-    listed = subprocess.run(["ip", "-o", "-4", "addr", "show", "scope", "global"], capture_output=True, text=True)
+    """The machine's IPv4 addresses of global scope, as `ip` lists them; None without `ip`."""
+    try:
+        listed = subprocess.run(["ip", "-o", "-4", "addr", "show", "scope", "global"], capture_output=True,
+                                text=True)
+    except OSError:
+        return None
     found = []
     for line in listed.stdout.splitlines():
         words = line.split()
@@ -66,7 +70,13 @@ def main():
     port = server.server_address[1]
     print("http://127.0.0.1:%d/" % port, flush=True)
     if lan:
-        for address in addresses():
+        found = addresses()
+        if found is None:
+            # Still serving on every interface: only the list of this machine's addresses is missing.
+            print("no 'ip' command (package iproute2) to list this machine's addresses: the other devices "
+                  "open http://ADDRESS:%d/ with this machine's address on the network" % port, file=sys.stderr,
+                  flush=True)
+        for address in found or []:
             print("http://%s:%d/" % (address, port), flush=True)
     try:
         server.serve_forever()

@@ -14,9 +14,9 @@ PAGE = None
 
 
 class ServeTest(unittest.TestCase):
-    def serve(self, *options):
+    def serve(self, *options, env=None):
         process = subprocess.Popen([sys.executable, SERVE, PAGE, "0"] + list(options), stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, text=True)
+                                   stderr=subprocess.PIPE, text=True, env=env)
         self.addCleanup(lambda: (process.terminate(), process.wait(), process.stdout.close(), process.stderr.close()))
         first = process.stdout.readline().strip()
         self.assertRegex(first, r"^http://127\.0\.0\.1:\d+/$")
@@ -62,6 +62,16 @@ class ServeTest(unittest.TestCase):
         self.assertEqual(len(lines), expected)
         for line in lines:
             self.assertRegex(line, r"^http://\d+\.\d+\.\d+\.\d+:%d/$" % port)
+
+    def test_lan_without_ip_still_serves_and_says_why_no_address(self):
+        # A minimal system may lack iproute2: the server must go on, not die after its first line.
+        process, port = self.serve("--lan", env={"PATH": "/nonexistent"})
+        self.assertEqual(self.get(port, "/")[0], 200)
+        process.terminate()
+        out, err = process.communicate(timeout=10)
+        self.assertEqual(out, "")
+        self.assertIn("no 'ip' command (package iproute2)", err)
+        self.assertIn(":%d/" % port, err)
 
     def test_a_bad_command_line(self):
         for arguments in ([], [PAGE], [PAGE, "0", "--everywhere"]):
