@@ -15,6 +15,8 @@ import time
 from selenium import webdriver
 from selenium.webdriver.chromium.remote_connection import ChromiumRemoteConnection
 
+import native
+
 
 class PageServer:
     """Serves a folder on a free port of 127.0.0.1, as any static host would."""
@@ -134,12 +136,7 @@ class Browser:
 
     def stop(self):
         for process in reversed(self.processes):
-            process.terminate()
-            try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+            native.end_process(process)
         shutil.rmtree(self.profile, ignore_errors=True)
 
     def close(self):

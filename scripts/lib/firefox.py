@@ -94,12 +94,7 @@ class Xvfb:
             raise RuntimeError("no client can connect to Xvfb on " + self.display)
 
     def stop(self):
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        native.end_process(self.process)
 
 
 class BiDiError(RuntimeError):
@@ -186,12 +181,7 @@ class Firefox:
             self.socket.close()
             self.socket = None
         if self.process is not None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=15)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+            native.end_process(self.process, 15)
             self.process = None
             self.log.close()
         if self.xvfb is not None:

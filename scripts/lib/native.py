@@ -17,6 +17,16 @@ def wait_for(seconds, check):
     return False
 
 
+def end_process(process, seconds=10):
+    """Asks the process to end, and kills it if it has not within the given seconds."""
+    process.terminate()
+    try:
+        process.wait(timeout=seconds)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 def succeeds(env, *argv):
     return subprocess.run(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
 
