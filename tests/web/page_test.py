@@ -544,4 +544,8 @@ if __name__ == "__main__":
     PAGE_FILE = os.path.abspath(sys.argv[2])
     NATIVE_BINARY = sys.argv[3]
     OUT_DIR = sys.argv[4]
+    # Without it every console case fails deep in a thread; say once what is missing.
+    if not os.access(NATIVE_BINARY, os.X_OK):
+        sys.exit("no native program at '%s': build it first (cmake --preset release && "
+                 "cmake --build --preset release), as the test command does before the page" % NATIVE_BINARY)
     unittest.main(argv=[sys.argv[0]] + sys.argv[5:], verbosity=2)
