@@ -22,6 +22,14 @@ class ServeTest(unittest.TestCase):
         self.assertRegex(first, r"^http://127\.0\.0\.1:\d+/$")
         return process, int(first.rsplit(":", 1)[1].rstrip("/"))
 
+    def finish(self, process):
+        """Ends the server and gives what it wrote after its first line. Read through the
+        streams, not communicate(), which reads the pipe beneath them and would miss what the
+        first readline() already took into the stream's buffer."""
+        process.terminate()
+        process.wait(timeout=10)
+        return process.stdout.read(), process.stderr.read()
+
     def get(self, port, path, method="GET"):
         connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
         try:
@@ -45,8 +53,7 @@ class ServeTest(unittest.TestCase):
                     self.assertEqual(kind, "text/html; charset=utf-8")
         self.assertEqual(self.get(port, "/", "HEAD")[:2], (200, b""))
         # Quiet: after the address, nothing on either stream.
-        process.terminate()
-        out, err = process.communicate(timeout=10)
+        out, err = self.finish(process)
         self.assertEqual((out, err), ("", ""))
 
     def test_lan_listens_everywhere_and_says_where(self):
@@ -54,8 +61,7 @@ class ServeTest(unittest.TestCase):
         self.assertEqual(self.get(port, "/")[0], 200)
         listening = subprocess.run(["ss", "-ltnH", "sport = :%d" % port], capture_output=True, text=True).stdout
         self.assertIn("0.0.0.0:%d" % port, listening)
-        process.terminate()
-        out, _ = process.communicate(timeout=10)
+        out, _ = self.finish(process)
         expected = subprocess.run(["ip", "-o", "-4", "addr", "show", "scope", "global"], capture_output=True,
                                   text=True).stdout.count(" inet ")
         lines = out.split()
@@ -67,8 +73,7 @@ class ServeTest(unittest.TestCase):
         # A minimal system may lack iproute2: the server must go on, not die after its first line.
         process, port = self.serve("--lan", env={"PATH": "/nonexistent"})
         self.assertEqual(self.get(port, "/")[0], 200)
-        process.terminate()
-        out, err = process.communicate(timeout=10)
+        out, err = self.finish(process)
         self.assertEqual(out, "")
         self.assertIn("no 'ip' command (package iproute2)", err)
         self.assertIn(":%d/" % port, err)
