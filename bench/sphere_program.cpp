@@ -5,25 +5,9 @@
 #include <GL/glut.h>
 
 #include "frame/startup.h"
-#include "view/frame_description.h"
-#include "view/window_painter.h"
-
-namespace {
-
-void paintSphere() { glutSolidSphere(0.015, 15, 15); }
-
-FrameDescription frame;
-
-void displayWithSpheres() {
-  buildFrame(frame);
-  paintFrame(frame, paintSphere);
-  glutSwapBuffers();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   openClosedStandardStreams();
   ignoreBrokenPipes();
-  return runProgram(argc, argv, displayWithSpheres);
+  return runProgram(argc, argv, [] { glutSolidSphere(0.015, 15, 15); });
 }

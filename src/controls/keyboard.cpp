@@ -3,74 +3,45 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "controls/key_list.h"
 #include "frame/state.h"
 #include "simulation/parameters.h"
 
 namespace {
 
-constexpr unsigned char escapeKey = 27;
-
 // Flushed at once, so that a pipe or a file gets each echo as it happens, not at exit. A
 // write the console refuses (reader gone, disk full) is dropped; the stream is cleared so
 // that the next echo tries again. A stream that was already failed stays silent.
 template <typename T>
-void echo(const char* label, T value) {
-  const bool writable = std::cout.good();
-  std::cout << '\n' << label << value << '\n' << std::flush;
-  if (writable) std::cout.clear();
+void echo(std::ostream& console, const char* label, T value) {
+  const bool writable = console.good();
+  console << '\n' << label << value << '\n' << std::flush;
+  if (writable) console.clear();
 }
-
-const char* const noiseLabel = "Ahora el ruido es=";
-const char* const depthLabel = "Ahora la profundidad de los pozos es=";
-const char* const irregularityLabel = "Ahora el factor de irregularidad es=";
-const char* const wellCountLabel = "Ahora el n\u00famero de pozos es=";
-const char* const particleCountLabel = "Ahora el n\u00famero de part\u00edculas es=";
-
-// Each key's echo, which the core runs at its place among the key's steps.
-void echoNoise() { echo(noiseLabel, noiseLevel); }
-void echoDepth() { echo(depthLabel, wellDepth); }
-void echoIrregularity() { echo(irregularityLabel, irregularity); }
-void echoWellCount() { echo(wellCountLabel, wellCount); }
-void echoParticleCount() { echo(particleCountLabel, particleCount); }
 
 }  // namespace
 
-void keyboard(unsigned char key, int, int) {
+KeyEffect pressKey(State& state, unsigned char key, std::ostream& console) {
   switch (key) {
-    case escapeKey:
-      // exit, not _exit: the tables are released. Every echo is already written.
-      std::exit(0);
-    case 'D':
-      raiseNoiseLevel(echoNoise);
-      break;
-    case 'd':
-      lowerNoiseLevel(echoNoise);
-      break;
-    case 'V':
-      raiseWellDepth(echoDepth);
-      break;
-    case 'v':
-      lowerWellDepth(echoDepth);
-      break;
-    case 'R':
-      raiseIrregularity(echoIrregularity);
-      break;
-    case 'r':
-      lowerIrregularity(echoIrregularity);
-      break;
-    case 'M':
-      doubleWellCount(echoWellCount);
-      break;
-    case 'm':
-      halveWellCount(echoWellCount);
-      break;
-    case 'N':
-      addParticles(echoParticleCount);
-      break;
-    case 'n':
-      removeParticles(echoParticleCount);
-      break;
-    default:
-      break;
+    // Each key's operation runs its echo at the echo's place among the key's steps.
+#define QUELVANTA_KEY_CASE(character, operation, value, valueName, step, echoLabel, pageLabel) \
+  case character: {                                                                            \
+    const auto report = [&] { echo(console, echoLabel, state.value); };                        \
+    operation(state, reportThrough(report));                                                   \
+    return KeyEffect::changed;                                                                 \
   }
+#define QUELVANTA_END_KEY_CASE(character, pageLabel) \
+  case character:                                    \
+    return KeyEffect::end;
+    QUELVANTA_KEYS(QUELVANTA_KEY_CASE, QUELVANTA_END_KEY_CASE)
+#undef QUELVANTA_KEY_CASE
+#undef QUELVANTA_END_KEY_CASE
+    default:
+      return KeyEffect::ignored;
+  }
+}
+
+void keyboard(State& state, unsigned char key, int, int) {
+  // exit, not _exit: the state is released. Every echo is already written.
+  if (pressKey(state, key, std::cout) == KeyEffect::end) std::exit(0);
 }

@@ -6,29 +6,25 @@
 #include <cerrno>
 #include <csignal>
 #include <iostream>
-#include <string>
 
 #include "controls/keyboard.h"
+#include "frame/introduction.h"
+#include "frame/program.h"
 #include "simulation/idle.h"
-#include "simulation/initial_configuration.h"
+#include "view/display.h"
 
-void writeIntroduction() {
-  std::cout
-      << std::string(30, '\n') << "\tBienvenido al programa 'Quelvanta'\n\n\n"
-      << "Estas son las instrucciones:\n\n"
-      << "1)Pulse D/d para aumentar/disminuir la intensidad del ruido. Sin ruido por defecto\n\n"
-      << "2)Pulse V/v para aumentar/disminuir la profundidad de los pozos de potencial. Sin pozos por "
-         "defecto.\n\n"
-      << "3)Pulse R/r para cambiar la regularidad de las separaciones entre pozos. Regular por defecto\n\n"
-      << "4)El n\u00famero inicial de part\u00edculas es n=200, pero esto puede ser lento en muchos "
-         "ordenadores. "
-         "\u00dasese N/n para aumentar/disminuir ese valor. Nm\u00e1ximo=1000\n\n"
-      << "5)Pulse una tecla y luego Enter para empezar. Pulse Esc para salir del programa.";
-  // Flushed here rather than by the read that follows, and an output that refused the text
-  // must not silence the echoes that follow.
-  std::cout.flush();
-  std::cout.clear();
-}
+namespace {
+
+// The program's one simulation. Made during static initialisation, as the state of a program
+// of process-wide variables is, and released at exit in the reverse order of its creation.
+State programState;
+
+// The window's frame from one display to the next: fixed storage, nothing allocated per frame.
+core::Frame windowFrame;
+
+DiscPainter windowDiscPainter = paintDiscOutline;
+
+}  // namespace
 
 void openClosedStandardStreams() {
   for (int fd = 0; fd <= 2; fd++) {
@@ -47,16 +43,6 @@ void initScene() {
   glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
 }
 
-int runProgram(int argc, char** argv, DisplayCallback displayCallback) {
-  writeIntroduction();
-  // cin is tied to cout, so the introduction is flushed before the wait. White space is
-  // skipped: a bare Enter keeps it waiting; end of input lets start-up go on at once.
-  char c;
-  std::cin >> c;
-  startSimulationWindow(argc, argv, displayCallback);
-  return 0;
-}
-
 int openSimulationWindow(int argc, char** argv) {
   glutInit(&argc, argv);
   glutInitWindowPosition(0, 0);
@@ -67,11 +53,19 @@ int openSimulationWindow(int argc, char** argv) {
   return window;
 }
 
-void startSimulationWindow(int argc, char** argv, DisplayCallback displayCallback) {
-  placeParticles();
+int runProgram(int argc, char** argv, DiscPainter paintDisc) {
+  writeIntroduction(std::cout);
+  // cin is tied to cout, so the introduction is flushed before the wait. White space is
+  // skipped: a bare Enter keeps it waiting; end of input lets start-up go on at once.
+  char c;
+  std::cin >> c;
+  core::start(programState);
   openSimulationWindow(argc, argv);
-  glutKeyboardFunc(keyboard);
-  glutDisplayFunc(displayCallback);
-  glutIdleFunc(idle);
+  windowDiscPainter = paintDisc;
+  // GLUT's callbacks carry no data of their own: each hands the one State to its room's own.
+  glutKeyboardFunc([](unsigned char key, int x, int y) { keyboard(programState, key, x, y); });
+  glutDisplayFunc([] { display(programState, windowFrame, windowDiscPainter); });
+  glutIdleFunc([] { idle(programState); });
   glutMainLoop();
+  return 0;
 }

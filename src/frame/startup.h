@@ -1,8 +1,6 @@
 #pragma once
 
-// The Spanish introduction, written to standard output; its last line has no line end, so
-// the cursor waits after it.
-void writeIntroduction();
+#include "view/window_painter.h"
 
 // Opens /dev/null on each of descriptors 0, 1 and 2 that is closed (for reading on 0, for
 // writing on 1 and 2). Otherwise the X connection or another file would take the number,
@@ -21,12 +19,6 @@ void initScene();
 // top left, double-buffered) with the scene's graphics state set; returns its window id.
 int openSimulationWindow(int argc, char** argv);
 
-// The toolkit's display callback: the window's display(), or another painter's.
-using DisplayCallback = void (*)();
-
-// The start-up sequence from the introduction to the event loop, which does not return.
-int runProgram(int argc, char** argv, DisplayCallback displayCallback);
-
-// The part of it after the console read: the particles placed, the window opened, the
-// callbacks registered, then the event loop. The page calls it once its line is typed.
-void startSimulationWindow(int argc, char** argv, DisplayCallback displayCallback);
+// The start-up sequence on the program's one State, from the introduction to the event loop,
+// which does not return. Each particle's disc is drawn by paintDisc.
+int runProgram(int argc, char** argv, DiscPainter paintDisc = paintDiscOutline);

@@ -1,13 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "frame/fixed_array.h"
 
-// The process-wide simulation state. Every variable is named once, in QUELVANTA_STATE below,
-// in the order the program creates it; state.cpp defines them from that list, and all other
-// code reaches them by name. Tests take their snapshots, hashes and comparisons from the same
-// list, so a variable added there is defined, restored, hashed and compared.
+// The simulation state as one value. Every variable is named once, in QUELVANTA_STATE below,
+// in the order a State creates it; struct State is made from that list, and every operation
+// of the core works on the State it is given. Tests take their snapshots, hashes and
+// comparisons from the same list, so a variable added there is created, hashed and compared.
 
 constexpr int32_t maxParticleCount = 1000;  // room of the particle tables; key N caps there
 constexpr int32_t maxWellCount = 1024;      // room of wellOffsets; key M caps there
@@ -30,19 +31,22 @@ constexpr double irregularity = 0.0;
 constexpr int32_t secondSeed = 123456789;
 }  // namespace load
 
+struct State;
+
 // Formulas of the derived values, each evaluated exactly as written (state.cpp).
-double noiseAmplitudeFormula();  // pow(((timeStep + timeStep) * noiseLevel) / friction, 0.5)
-double plotScaleXFormula();      // (2.0 / wellCount) / wellSpacing
-double leftEdgeFormula();        // ((-wellCount) * wellSpacing) / 2.0, the count negated as an int
-double rightEdgeFormula();       // (wellCount * wellSpacing) / 2.0
-double mobilityStepFormula();    // timeStep / friction
+double noiseAmplitudeFormula(const State& s);  // pow(((timeStep + timeStep) * noiseLevel) / friction, 0.5)
+double plotScaleXFormula(const State& s);      // (2.0 / wellCount) / wellSpacing
+double leftEdgeFormula(const State& s);        // ((-wellCount) * wellSpacing) / 2.0, the count negated as an int
+double rightEdgeFormula(const State& s);       // (wellCount * wellSpacing) / 2.0
+double mobilityStepFormula(const State& s);    // timeStep / friction
 
 using TextBuffer = char[textBufferSize];
 
 // The list: VALUE(type, name, value at load), TABLE(element type, name, capacity), and
 // LAZY_TABLE(element type, name, capacity) for the random source's table, which its first draw
-// creates. Static initialisation runs in this order, so the tables are destroyed at exit in
-// the reverse order; their capacities come from the counts as they are at load.
+// creates. A State is built in this order, which is the program's static initialisation; the
+// capacities come from the counts as they are at load, and a formula reads only the values
+// above it.
 // clang-format off
 #define QUELVANTA_STATE(VALUE, TABLE, LAZY_TABLE)                                                             \
   /* Model parameters */                                                                                      \
@@ -68,38 +72,46 @@ using TextBuffer = char[textBufferSize];
   VALUE(int32_t, lastOutput, 0)                       /* combined output of the previous draw */             \
   LAZY_TABLE(int32_t, shuffleTable, shuffleTableSize) /* the shuffle table, from the first draw on */        \
   /* Static initialisation, in this order */                                                                  \
-  VALUE(double, plotScaleX, plotScaleXFormula())      /* horizontal drawing scale */                         \
+  VALUE(double, plotScaleX, plotScaleXFormula(*this))      /* horizontal drawing scale */                         \
   TABLE(double, positions, particleCount)             /* abscissa of particle i */                           \
   TABLE(double, gradients, particleCount)             /* dU/dx at particle i, as the last frame stored it */ \
   TABLE(double, noiseSamples, particleCount)          /* Gaussian deviates of the current step */            \
   TABLE(double, wellOffsets, maxWellCount)            /* displacement of well k; room for every count M allows */ \
   TABLE(int32_t, histogram, histogramBins)            /* pair-separation counts, one bin per unit */         \
-  VALUE(double, noiseAmplitude, noiseAmplitudeFormula()) /* scale of a step's random displacement */          \
-  VALUE(double, mobilityStep, mobilityStepFormula())  /* drift per unit of gradient in one step */           \
-  VALUE(double, leftEdge, leftEdgeFormula())          /* the row's left end */                               \
-  VALUE(double, rightEdge, rightEdgeFormula())        /* the row's right end */                              \
+  VALUE(double, noiseAmplitude, noiseAmplitudeFormula(*this)) /* scale of a step's random displacement */          \
+  VALUE(double, mobilityStep, mobilityStepFormula(*this))  /* drift per unit of gradient in one step */           \
+  VALUE(double, leftEdge, leftEdgeFormula(*this))          /* the row's left end */                               \
+  VALUE(double, rightEdge, rightEdgeFormula(*this))        /* the row's right end */                              \
   VALUE(double, wellOffsetBound, 0.0)                 /* largest |wellOffsets[k]| over the whole table */
 // clang-format on
 
-#define QUELVANTA_DECLARE_VALUE(type, name, atLoad) extern type name;
-#define QUELVANTA_DECLARE_TABLE(type, name, capacity) extern FixedArray<type> name;
-#define QUELVANTA_DECLARE_LAZY_TABLE(type, name, capacity) extern FixedArray<type>* name;
-QUELVANTA_STATE(QUELVANTA_DECLARE_VALUE, QUELVANTA_DECLARE_TABLE, QUELVANTA_DECLARE_LAZY_TABLE)
-#undef QUELVANTA_DECLARE_VALUE
-#undef QUELVANTA_DECLARE_TABLE
-#undef QUELVANTA_DECLARE_LAZY_TABLE
+#define QUELVANTA_MEMBER_VALUE(type, name, atLoad) type name = atLoad;
+#define QUELVANTA_MEMBER_TABLE(type, name, capacity) FixedArray<type> name{capacity};
+#define QUELVANTA_MEMBER_LAZY_TABLE(type, name, capacity) std::unique_ptr<FixedArray<type>> name;
+
+// One whole simulation, from the values at load on. Two States never share anything, so
+// they run side by side; a State is never copied, as its tables are not.
+struct State {
+  State() = default;
+  // The random source's table goes first, as a table created after all the others; then the
+  // members in the reverse order of their creation.
+  ~State() { shuffleTable.reset(); }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  QUELVANTA_STATE(QUELVANTA_MEMBER_VALUE, QUELVANTA_MEMBER_TABLE, QUELVANTA_MEMBER_LAZY_TABLE)
+};
+
+#undef QUELVANTA_MEMBER_VALUE
+#undef QUELVANTA_MEMBER_TABLE
+#undef QUELVANTA_MEMBER_LAZY_TABLE
 
 // Recomputation rules of the derived values.
-void recomputeNoiseAmplitude();
-void recomputePlotScaleX();
-void recomputeLeftEdge();
-void recomputeRightEdge();
+void recomputeNoiseAmplitude(State& s);
+void recomputePlotScaleX(State& s);
+void recomputeLeftEdge(State& s);
+void recomputeRightEdge(State& s);
 // leftEdge, then rightEdge.
-void recomputeEdges();
+void recomputeEdges(State& s);
 // plotScaleX, then leftEdge, then rightEdge: everything that follows wellCount.
-void recomputeWellGeometry();
-
-// Every variable back to its value at load, as static initialisation leaves it; the random
-// source's table, once created, is kept and zeroed as at its creation, so nothing is
-// allocated. For headless runs that start many times in one process (the fuzzer).
-void restoreLoadValues();
+void recomputeWellGeometry(State& s);

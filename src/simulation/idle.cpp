@@ -2,9 +2,9 @@
 
 #include <GL/glut.h>
 
-#include "simulation/time_step.h"
+#include "frame/program.h"
 
-void idle() {
-  stepSimulation();
+void idle(State& state) {
+  core::step(state);
   glutPostRedisplay();
 }

@@ -15,10 +15,11 @@ constexpr double reachOfOneWell = 27.5;
 // well's term and slope are exact zeros, and adding a zero never changes either sum (neither
 // sum can be -0.0), so the result is the full sum to the last bit.
 // Returns whether it narrowed: only then are every well distance and the depth finite.
-bool narrowToWellsInReach(double x, int32_t& first, int32_t& last) {
-  const double reach = reachOfOneWell + wellOffsetBound;
+bool narrowToWellsInReach(const State& state, double x, int32_t& first, int32_t& last) {
+  const double wellSpacing = state.wellSpacing;
+  const double reach = reachOfOneWell + state.wellOffsetBound;
   // Without finite inputs the zeros are not exact (0 * inf); keep the full sum.
-  if (!std::isfinite(x) || !std::isfinite(reach) || !std::isfinite(wellDepth) || !(wellSpacing > 0.0) ||
+  if (!std::isfinite(x) || !std::isfinite(reach) || !std::isfinite(state.wellDepth) || !(wellSpacing > 0.0) ||
       !std::isfinite(wellSpacing)) {
     return false;
   }
@@ -42,35 +43,45 @@ bool narrowToWellsInReach(double x, int32_t& first, int32_t& last) {
 
 }  // namespace
 
-void evaluatePotential(double x) {
-  potentialSum = 0.0;
-  gradientSum = 0.0;
+PotentialSums potentialAt(const State& state, double x) {
+  const int32_t wellCount = state.wellCount;
+  double potentialSum = 0.0;
+  double gradientSum = 0.0;
   int32_t first = (-wellCount) / 2;
   int32_t last = wellCount / 2;
-  const bool narrowed = narrowToWellsInReach(x, first, last);
+  const bool narrowed = narrowToWellsInReach(state, x, first, last);
   for (int32_t i = first; i < last; i++) {
     // The well distance in two roundings, spacing term first, then the offset.
-    const double t = i * wellSpacing + x;
-    const double r = t + wellOffsets[wellCount / 2 + i];
+    const double t = i * state.wellSpacing + x;
+    const double r = t + state.wellOffsets[wellCount / 2 + i];
     // The margins of the narrowing leave a few wells out of reach: their terms are exact
     // zeros too, so skip their exp and pow.
     if (narrowed && std::fabs(r) > reachOfOneWell) continue;
     // The library power function, not r * r: the two differ in the last bit.
-    const double term = std::exp(-std::pow(r, 2.0)) * (-wellDepth);
+    const double term = std::exp(-std::pow(r, 2.0)) * (-state.wellDepth);
     potentialSum = potentialSum + term;
     gradientSum = ((-2.0 * term) * r) + gradientSum;
   }
+  return {potentialSum, gradientSum};
 }
 
-void randomizeWellOffsets() {
-  for (int32_t k = 0; k < wellCount; k++) {
-    const double u = uniformDeviate(randomSeed);
-    wellOffsets[k] = (u - 0.5) * irregularity;
+void evaluatePotential(State& state, double x) {
+  const PotentialSums sums = potentialAt(state, x);
+  state.potentialSum = sums.potential;
+  state.gradientSum = sums.gradient;
+}
+
+void randomizeWellOffsets(State& state) {
+  for (int32_t k = 0; k < state.wellCount; k++) {
+    const double u = uniformDeviate(state, state.randomSeed);
+    state.wellOffsets[k] = (u - 0.5) * state.irregularity;
   }
-  refreshWellOffsetBound();
+  refreshWellOffsetBound(state);
 }
 
-void refreshWellOffsetBound() {
+void refreshWellOffsetBound(State& state) {
+  const FixedArray<double>& wellOffsets = state.wellOffsets;
+  double& wellOffsetBound = state.wellOffsetBound;
   double bound = 0.0;
   for (int32_t k = 0; k < wellOffsets.count; k++) {
     const double size = std::fabs(wellOffsets[k]);

@@ -222,10 +222,12 @@ PairHistogramPath selectedPairHistogramPath() {
   return path;
 }
 
-void countPairSeparations() { countPairSeparationsThrough(selectedPairHistogramPath()); }
+void countPairSeparations(State& state) { countPairSeparationsThrough(state, selectedPairHistogramPath()); }
 
-void countPairSeparationsThrough(PairHistogramPath path) {
-  const int32_t halfLess = particleCount / 2 - 1;
+void countPairSeparationsThrough(State& state, PairHistogramPath path) {
+  const int32_t halfLess = state.particleCount / 2 - 1;
+  const double* positions = state.positions.storage;
+  FixedArray<int32_t>& histogram = state.histogram;
   // The pairs include each particle with itself (j = 0) and leave the last particles out.
   // One step adds at most 499 * 499 counts, so a step's own counts fit in int32.
   PartialCounts counts = {};
@@ -233,19 +235,19 @@ void countPairSeparationsThrough(PairHistogramPath path) {
     switch (path) {
 #if QUELVANTA_X86_VECTORS
       case PairHistogramPath::avxVectors:
-        countRowsWide(positions.storage, halfLess, counts);
+        countRowsWide(positions, halfLess, counts);
         break;
       case PairHistogramPath::sse2Vectors:
-        countRowsNarrow(positions.storage, halfLess, counts);
+        countRowsNarrow(positions, halfLess, counts);
         break;
 #endif
 #if QUELVANTA_WASM_VECTORS
       case PairHistogramPath::wasmVectors:
-        countRowsWasm(positions.storage, halfLess, counts);
+        countRowsWasm(positions, halfLess, counts);
         break;
 #endif
       default:
-        countRowsPlain(positions.storage, halfLess, counts);
+        countRowsPlain(positions, halfLess, counts);
         break;
     }
   }
@@ -261,6 +263,6 @@ void countPairSeparationsThrough(PairHistogramPath path) {
   }
 }
 
-void clearHistogram() {
-  for (int32_t bin = 0; bin < histogramBins; bin++) histogram[bin] = 0;
+void clearHistogram(State& state) {
+  for (int32_t bin = 0; bin < histogramBins; bin++) state.histogram[bin] = 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+struct State;
+
 // The ways countPairSeparations can count, named so that tests reach every one on any
 // machine; the program itself takes the fastest the processor has. All give the same counts.
 
@@ -17,4 +19,4 @@ bool pairHistogramPathAvailable(PairHistogramPath path);
 PairHistogramPath selectedPairHistogramPath();
 
 // countPairSeparations through the given path, which must be available.
-void countPairSeparationsThrough(PairHistogramPath path);
+void countPairSeparationsThrough(State& state, PairHistogramPath path);

@@ -11,85 +11,81 @@ constexpr double noiseStep = 0.4;
 constexpr double depthStep = 1.0;
 constexpr int32_t particleStep = 50;
 
-void run(ChangeReport report) {
-  if (report != nullptr) report();
-}
-
 }  // namespace
 
-void raiseNoiseLevel(ChangeReport report) {
-  setNoiseLevel(noiseLevel + noiseStep);
-  run(report);
+void raiseNoiseLevel(State& state, ChangeReport report) {
+  setNoiseLevel(state, state.noiseLevel + noiseStep);
+  report();
 }
 
-void lowerNoiseLevel(ChangeReport report) {
-  noiseLevel = noiseLevel - noiseStep;
-  run(report);
-  recomputeNoiseAmplitude();
+void lowerNoiseLevel(State& state, ChangeReport report) {
+  state.noiseLevel = state.noiseLevel - noiseStep;
+  report();
+  recomputeNoiseAmplitude(state);
 }
 
-void raiseWellDepth(ChangeReport report) {
-  wellDepth = wellDepth + depthStep;
-  run(report);
+void raiseWellDepth(State& state, ChangeReport report) {
+  state.wellDepth = state.wellDepth + depthStep;
+  report();
 }
 
-void lowerWellDepth(ChangeReport report) {
-  wellDepth = wellDepth - depthStep;
-  run(report);
+void lowerWellDepth(State& state, ChangeReport report) {
+  state.wellDepth = state.wellDepth - depthStep;
+  report();
 }
 
-void raiseIrregularity(ChangeReport report) {
-  setIrregularity((wellSpacing / 10.0) + irregularity);
-  run(report);
+void raiseIrregularity(State& state, ChangeReport report) {
+  setIrregularity(state, (state.wellSpacing / 10.0) + state.irregularity);
+  report();
 }
 
-void lowerIrregularity(ChangeReport report) {
-  setIrregularity(irregularity - (wellSpacing / 10.0));
-  run(report);
+void lowerIrregularity(State& state, ChangeReport report) {
+  setIrregularity(state, state.irregularity - (state.wellSpacing / 10.0));
+  report();
 }
 
-void doubleWellCount(ChangeReport report) {
+void doubleWellCount(State& state, ChangeReport report) {
   // Capped at the room of wellOffsets; doubling without bound would read past it.
-  wellCount = wellCount * 2;
-  if (wellCount > maxWellCount) wellCount = maxWellCount;
-  run(report);
-  recomputeWellGeometry();
+  state.wellCount = state.wellCount * 2;
+  if (state.wellCount > maxWellCount) state.wellCount = maxWellCount;
+  report();
+  recomputeWellGeometry(state);
 }
 
-void halveWellCount(ChangeReport report) {
-  wellCount = wellCount / 2;
-  run(report);
-  recomputeWellGeometry();
+void halveWellCount(State& state, ChangeReport report) {
+  state.wellCount = state.wellCount / 2;
+  report();
+  recomputeWellGeometry(state);
 }
 
-void addParticles(ChangeReport report) {
-  particleCount = particleCount + particleStep;
-  if (particleCount > maxParticleCount) particleCount = maxParticleCount;
-  run(report);
+void addParticles(State& state, ChangeReport report) {
+  state.particleCount = state.particleCount + particleStep;
+  if (state.particleCount > maxParticleCount) state.particleCount = maxParticleCount;
+  report();
 }
 
-void removeParticles(ChangeReport report) {
+void removeParticles(State& state, ChangeReport report) {
   // No floor but the int32 range: one step below it would overflow.
-  if (particleCount >= INT32_MIN + particleStep) particleCount = particleCount - particleStep;
-  run(report);
+  if (state.particleCount >= INT32_MIN + particleStep) state.particleCount = state.particleCount - particleStep;
+  report();
 }
 
-void setNoiseLevel(double level) {
-  noiseLevel = level;
-  recomputeNoiseAmplitude();
+void setNoiseLevel(State& state, double level) {
+  state.noiseLevel = level;
+  recomputeNoiseAmplitude(state);
 }
 
-void setWellDepth(double depth) { wellDepth = depth; }
+void setWellDepth(State& state, double depth) { state.wellDepth = depth; }
 
-void setIrregularity(double scale) {
-  irregularity = scale;
-  randomizeWellOffsets();
-  recomputeEdges();
+void setIrregularity(State& state, double scale) {
+  state.irregularity = scale;
+  randomizeWellOffsets(state);
+  recomputeEdges(state);
 }
 
-void setWellCount(int32_t count) {
-  wellCount = count;
-  recomputeWellGeometry();
+void setWellCount(State& state, int32_t count) {
+  state.wellCount = count;
+  recomputeWellGeometry(state);
 }
 
-void setParticleCount(int32_t count) { particleCount = count; }
+void setParticleCount(State& state, int32_t count) { state.particleCount = count; }

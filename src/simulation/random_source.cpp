@@ -1,7 +1,7 @@
 #include "simulation/random_source.h"
 
 #include <cmath>
-#include <cstdlib>
+#include <memory>
 
 #include "frame/state.h"
 
@@ -27,19 +27,14 @@ inline void schrageStep(int32_t& s, int32_t m, int32_t a, int32_t q, int32_t r) 
   if (s < 0) s += m;
 }
 
-void releaseShuffleTable() {
-  delete shuffleTable;
-  shuffleTable = nullptr;
-}
-
 }  // namespace
 
-double uniformDeviate(int32_t& seed) {
-  if (shuffleTable == nullptr) {
-    shuffleTable = new FixedArray<int32_t>(shuffleTableSize);
-    std::atexit(releaseShuffleTable);
-  }
-  FixedArray<int32_t>& table = *shuffleTable;
+double uniformDeviate(State& state, int32_t& seed) {
+  // Created by the first draw and released with the state, before its other tables.
+  if (state.shuffleTable == nullptr) state.shuffleTable = std::make_unique<FixedArray<int32_t>>(shuffleTableSize);
+  FixedArray<int32_t>& table = *state.shuffleTable;
+  int32_t& secondSeed = state.secondSeed;
+  int32_t& lastOutput = state.lastOutput;
   if (seed <= 0) {
     if (seed == 0) {
       seed = 1;
@@ -67,13 +62,14 @@ double uniformDeviate(int32_t& seed) {
   return value;
 }
 
-void fillNoiseSamples() {
-  const int32_t count = particleCount;
+void fillNoiseSamples(State& state) {
+  const int32_t count = state.particleCount;
+  FixedArray<double>& noiseSamples = state.noiseSamples;
   // The bound is a double product, so an odd count runs one pair more.
   for (int32_t i = 0; i < count * 0.5; i++) {
-    const double u1 = uniformDeviate(randomSeed);
+    const double u1 = uniformDeviate(state, state.randomSeed);
     const double radius = std::pow(std::log(u1) * -2.0, 0.5);
-    const double u2 = uniformDeviate(randomSeed);
+    const double u2 = uniformDeviate(state, state.randomSeed);
     const double angle = 6.283 * u2;
     noiseSamples[i] = std::cos(angle) * radius;
     noiseSamples[count / 2 + i] = std::sin(angle) * radius;

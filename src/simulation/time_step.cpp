@@ -6,18 +6,22 @@
 #include "simulation/pair_histogram.h"
 #include "simulation/random_source.h"
 
-void moveParticles() {
-  for (int32_t i = 0; i < particleCount; i++) {
+void moveParticles(State& state) {
+  FixedArray<double>& positions = state.positions;
+  const FixedArray<double>& gradients = state.gradients;
+  const FixedArray<double>& noiseSamples = state.noiseSamples;
+  for (int32_t i = 0; i < state.particleCount; i++) {
     // Noise product, drift product, their sum, and the old position added last.
-    positions[i] = ((noiseAmplitude * noiseSamples[i]) + ((-mobilityStep) * gradients[i])) + positions[i];
-    if (positions[i] > rightEdge + 4.0 || std::isnan(positions[i])) positions[i] = leftEdge;
+    positions[i] =
+        ((state.noiseAmplitude * noiseSamples[i]) + ((-state.mobilityStep) * gradients[i])) + positions[i];
+    if (positions[i] > state.rightEdge + 4.0 || std::isnan(positions[i])) positions[i] = state.leftEdge;
     // Runs on what the right rule left: a particle just put at leftEdge moves on to rightEdge.
-    if (positions[i] < leftEdge + 4.0) positions[i] = rightEdge;
+    if (positions[i] < state.leftEdge + 4.0) positions[i] = state.rightEdge;
   }
 }
 
-void stepSimulation() {
-  fillNoiseSamples();
-  moveParticles();
-  countPairSeparations();
+void stepSimulation(State& state) {
+  fillNoiseSamples(state);
+  moveParticles(state);
+  countPairSeparations(state);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
-// The toolkit's display callback: builds the frame (which stores the gradients the next step
-// uses and empties the histogram), paints it and swaps the buffers.
-void display();
+#include "frame/program.h"
+#include "view/window_painter.h"
+
+// The toolkit's display callback on the program's state: the frame's writes and description
+// (core::frame), painted with each disc drawn by paintDisc, then the buffers swapped.
+void display(State& state, core::Frame& frame, DiscPainter paintDisc = paintDiscOutline);

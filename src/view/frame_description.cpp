@@ -1,11 +1,6 @@
 #include "view/frame_description.h"
 
-#include <cstdio>
 #include <cstring>
-
-#include "frame/state.h"
-#include "simulation/landscape.h"
-#include "simulation/pair_histogram.h"
 
 namespace {
 
@@ -13,109 +8,49 @@ constexpr FrameColour black{0.0f, 0.0f, 0.0f};
 constexpr FrameColour blue{0.0f, 0.0f, 1.0f};
 constexpr FrameColour green{0.0f, 1.0f, 0.0f};
 
-template <typename T>
-bool sameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
-// Whether the curve's inputs are those recorded, recording them when they are not. Bit for
-// bit, field by field (never the padding between them): a value that compares equal, 0.0
-// and -0.0, may still give other bits.
-bool sameCurveInputs(CurveInputs& recorded) {
-  const int32_t offsets = wellCount < 0 ? 0 : wellCount;
-  bool same = recorded.known && recorded.wellCount == wellCount &&
-              sameBits(recorded.wellSpacing, wellSpacing) && sameBits(recorded.wellDepth, wellDepth) &&
-              sameBits(recorded.plotScaleX, plotScaleX) && sameBits(recorded.plotScaleY, plotScaleY);
-  for (int32_t k = 0; same && k < offsets; k++) same = sameBits(recorded.wellOffsets[k], wellOffsets[k]);
-  if (same) return true;
-  recorded.known = true;
-  recorded.wellCount = wellCount;
-  recorded.wellSpacing = wellSpacing;
-  recorded.wellDepth = wellDepth;
-  recorded.plotScaleX = plotScaleX;
-  recorded.plotScaleY = plotScaleY;
-  for (int32_t k = 0; k < offsets; k++) recorded.wellOffsets[k] = wellOffsets[k];
-  return false;
-}
-
-void describeCurve(FrameDescription& frame) {
+void describeCurve(const State& s, const FrameReadings& readings, FrameDescription& frame) {
   frame.curveColour = black;
-  const CurveSpan shown = shownCurvePoints();
-  const bool kept = sameCurveInputs(frame.curveInputs);
-  int32_t n = 0;
-  for (int32_t k = shown.first; k <= shown.last && n < maxCurveVertices; k++, n++) {
-    if (kept) continue;
-    const double x = curveAbscissa(k);
-    evaluatePotential(x);
-    frame.curve[n] = {screenAbscissa(x), screenHeight(potentialSum)};
+  for (int32_t n = 0; n < readings.curvePoints; n++) {
+    const double x = curveAbscissa(s, readings.curve.first + n);
+    frame.curve[n] = {screenAbscissa(s, x), screenHeight(s, readings.curvePotential[n])};
   }
-  frame.curveVertexCount = n;
-  // With no particle to overwrite them, the frame leaves the sums of the curve's last point,
-  // drawn or not.
-  if (particleCount > 0) return;
-  if (shown.last < lastCurvePoint()) {
-    evaluatePotential(curveAbscissa(lastCurvePoint()));
-  } else if (kept && n > 0) {
-    evaluatePotential(curveAbscissa(shown.first + n - 1));
-  }
+  frame.curveVertexCount = readings.curvePoints;
 }
 
-void describeParticles(FrameDescription& frame) {
+void describeParticles(const State& s, const FrameReadings& readings, FrameDescription& frame) {
   frame.discColour = blue;
-  int32_t n = 0;
-  for (int32_t i = 0; i < particleCount; i++) {
-    evaluatePotential(positions[i]);
-    gradients[i] = gradientSum;
-    frame.discs[n++] = {screenAbscissa(positions[i]), screenHeight(potentialSum)};
-  }
-  frame.discCount = n;
+  for (int32_t i = 0; i < readings.particles; i++)
+    frame.discs[i] = {screenAbscissa(s, readings.particlePosition[i]), screenHeight(s, readings.particlePotential[i])};
+  frame.discCount = readings.particles;
 }
 
-void describeHistogram(FrameDescription& frame) {
+void describeHistogram(const State& s, const FrameReadings& readings, FrameDescription& frame) {
   frame.baseLineColour = black;
   frame.baseLine[0] = {-0.8f, baseLineHeight};
   frame.baseLine[1] = {0.8f, baseLineHeight};
   frame.barColour = green;
   for (int32_t i = 0; i < barsDrawn; i++)
-    frame.bars[i] = {barLeft(i), barRight(i), baseLineHeight, barTop(histogram[i])};
+    frame.bars[i] = {barLeft(i), barRight(i), baseLineHeight, barTop(s, readings.bars[i])};
 }
 
-void updateRatioColour() {
-  const double ratio = noiseLevel / wellDepth;
-  // 0 / 0 fails the test and stays green.
-  if (ratio >= 0.5) {
-    ratioTextRed = 1.0f;
-    ratioTextGreen = 0.0f;
-  } else {
-    ratioTextRed = 0.0f;
-    ratioTextGreen = 1.0f;
-  }
-}
-
-// Each text as the frame draws it: colour, formatting into textBuffer, raster position.
-template <typename... Arguments>
-void describeText(FrameText& text, FrameColour colour, FramePoint raster, const char* format,
-                  Arguments... arguments) {
+void describeText(FrameText& text, FrameColour colour, FramePoint raster, const char (&characters)[textBufferSize]) {
   text.colour = colour;
-  std::snprintf(textBuffer, sizeof textBuffer, format, arguments...);
-  std::memcpy(text.characters, textBuffer, sizeof text.characters);
   text.raster = raster;
+  std::memcpy(text.characters, characters, sizeof text.characters);
 }
 
-void describeTexts(FrameDescription& frame) {
-  const FrameColour ratioColour{ratioTextRed, ratioTextGreen, 0.0f};
-  describeText(frame.texts[0], black, {0.5f, 0.9f}, "%s", "Histograma");
-  describeText(frame.texts[1], ratioColour, {-0.9f, -0.7f}, "%s", "Ruido/barrera=");
-  describeText(frame.texts[2], ratioColour, {-0.3f, -0.7f}, "%4.1f", noiseLevel / wellDepth);
+void describeTexts(const State& s, const FrameReadings& readings, FrameDescription& frame) {
+  const FrameColour ratioColour{s.ratioTextRed, s.ratioTextGreen, 0.0f};
+  describeText(frame.texts[0], black, {0.5f, 0.9f}, readings.texts[0]);
+  describeText(frame.texts[1], ratioColour, {-0.9f, -0.7f}, readings.texts[1]);
+  describeText(frame.texts[2], ratioColour, {-0.3f, -0.7f}, readings.texts[2]);
 }
 
 }  // namespace
 
-void buildFrame(FrameDescription& frame) {
-  describeCurve(frame);
-  describeParticles(frame);
-  describeHistogram(frame);
-  clearHistogram();
-  updateRatioColour();
-  describeTexts(frame);
+void describeFrame(const State& state, const FrameReadings& readings, FrameDescription& frame) {
+  describeCurve(state, readings, frame);
+  describeParticles(state, readings, frame);
+  describeHistogram(state, readings, frame);
+  describeTexts(state, readings, frame);
 }

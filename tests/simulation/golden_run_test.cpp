@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -90,13 +91,15 @@ const MathLibrary* detectMathLibrary(std::string& seen) {
 // The run is compared with the reference before the library's variant is looked at, so
 // that an unknown variant still gets the strongest check.
 void runGolden(const char* particles, Pins MathLibrary::*pins) {
+  State state;
   reference::Model model;
-  const golden::Played played = golden::play(golden::scriptAt(particles), model);
+  std::ostringstream console;
+  const golden::Played played = golden::play(golden::scriptAt(particles), state, model, console);
   for (const std::string& difference : played.frameDifferences) ADD_FAILURE() << difference;
-  golden::compareWithReference(model, [](const char* name, int32_t i) {
+  golden::compareWithReference(state, model, [](const char* name, int32_t i) {
     ADD_FAILURE() << name << "[" << i << "] differs from the reference";
   });
-  const Pins got{whole_state::hash(), played.framesHash};
+  const Pins got{whole_state::hash(state), played.framesHash};
   std::printf("%d frames; state hash 0x%016llx, frames hash 0x%016llx\n", played.frames,
               static_cast<unsigned long long>(got.state), static_cast<unsigned long long>(got.frames));
 

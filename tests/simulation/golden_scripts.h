@@ -7,17 +7,17 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
-#include "controls/keyboard.h"
+#include <ostream>
+
+#include "frame/program.h"
 #include "frame/state.h"
-#include "simulation/initial_configuration.h"
 #include "simulation/reference_model.h"
-#include "simulation/time_step.h"
 #include "simulation/whole_state.h"
-#include "view/frame_description.h"
 
 namespace golden {
 
@@ -59,16 +59,16 @@ void compareValue(Differs& differs, const char* name, int32_t, const FixedArray<
 
 template <typename Differs>
 void compareValue(Differs& differs, const char* name, int32_t, const TextBuffer& have,
-                  const char (&want)[100]) {
+                  const char (&want)[textBufferSize]) {
   if (std::memcmp(have, want, sizeof have) != 0) differs(name, 0);
 }
 
 // Every variable of the state against the reference's of the same name, in the list's order.
 template <typename Differs>
-void compareWithReference(const reference::Model& m, Differs differs) {
-#define QUELVANTA_COMPARE(type, name, atLoad) compareValue(differs, #name, 0, name, m.name);
+void compareWithReference(const State& state, const reference::Model& m, Differs differs) {
+#define QUELVANTA_COMPARE(type, name, atLoad) compareValue(differs, #name, 0, state.name, m.name);
 #define QUELVANTA_COMPARE_LAZY_TABLE(type, name, capacity) \
-  if (name != nullptr) compareValue(differs, #name, 0, *name, m.name);
+  if (state.name != nullptr) compareValue(differs, #name, 0, *state.name, m.name);
   QUELVANTA_STATE(QUELVANTA_COMPARE, QUELVANTA_COMPARE, QUELVANTA_COMPARE_LAZY_TABLE)
 #undef QUELVANTA_COMPARE
 #undef QUELVANTA_COMPARE_LAZY_TABLE
@@ -163,10 +163,14 @@ struct Played {
   int32_t frames = 0;
 };
 
-// Plays a script on the program and on the reference: at every frame the histogram the frame
-// reads and the description it builds are compared with the reference's.
-inline Played play(const std::vector<Segment>& script, reference::Model& model) {
-  static FrameDescription frame;
+// Plays a script on the program's state and on the reference: at every frame the histogram
+// the frame reads and the description it builds are compared with the reference's. The keys'
+// echoes go to console.
+inline Played play(const std::vector<Segment>& script, State& state, reference::Model& model,
+                   std::ostream& console) {
+  // A fresh frame, so that no curve is kept from another run.
+  const auto kept = std::make_unique<core::Frame>();
+  core::Frame& frame = *kept;
   Played played;
   const auto differs = [&played](const std::string& what) {
     if (played.frameDifferences.size() < 20)
@@ -177,31 +181,31 @@ inline Played play(const std::vector<Segment>& script, reference::Model& model) 
       for (const char* c = segment.letters; *c != '\0'; c++) {
         switch (*c) {
           case 'p':
-            placeParticles();
+            core::start(state);
             model.place();
             break;
           case 'f': {
             for (int32_t bin = 0; bin < histogramBins; bin++) {
-              if (histogram[bin] != model.histogram[static_cast<size_t>(bin)])
+              if (state.histogram[bin] != model.histogram[static_cast<size_t>(bin)])
                 differs("histogram[" + std::to_string(bin) + "]");
             }
-            buildFrame(frame);
+            core::frame(state, frame);
             const reference::Frame wanted = model.frame();
-            compareFrames(frame, wanted, [&](const char* name, int32_t i) {
+            compareFrames(frame.description, wanted, [&](const char* name, int32_t i) {
               differs(std::string(name) + "[" + std::to_string(i) + "]");
             });
-            played.framesHash = hashFrame(frame, played.framesHash);
+            played.framesHash = hashFrame(frame.description, played.framesHash);
             played.frames++;
             break;
           }
           case 's':
-            stepSimulation();
+            core::step(state);
             model.step();
             break;
           case ' ':
             break;
           default:
-            keyboard(static_cast<unsigned char>(*c), 0, 0);
+            core::key(state, static_cast<unsigned char>(*c), console);
             model.key(*c);
             break;
         }

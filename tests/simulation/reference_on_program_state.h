@@ -7,13 +7,14 @@
 #include "simulation/reference_model.h"
 
 // Adds the step's pair separations to histogram in one table, sample after sample.
-inline void countPairSeparationsStraightforward() {
-  reference::countSeparations(positions, particleCount, histogram);
+inline void countPairSeparationsStraightforward(State& state) {
+  reference::countSeparations(state.positions, state.particleCount, state.histogram);
 }
 
 // potentialSum and gradientSum summed over every well, whether or not it can reach x.
-inline void evaluatePotentialFullSum(double x) {
-  const reference::Sums s = reference::potential(x, wellCount, wellSpacing, wellDepth, wellOffsets);
-  potentialSum = s.potential;
-  gradientSum = s.gradient;
+inline void evaluatePotentialFullSum(State& state, double x) {
+  const reference::Sums s =
+      reference::potential(x, state.wellCount, state.wellSpacing, state.wellDepth, state.wellOffsets);
+  state.potentialSum = s.potential;
+  state.gradientSum = s.gradient;
 }

@@ -1,12 +1,13 @@
 #pragma once
 
-// Every byte of the process-wide state, variable by variable in the order of the state's list
+// Every byte of a State, variable by variable in the order of the state's list
 // (QUELVANTA_STATE in frame/state.h), to compare and hash whole states. The random source's
 // table counts as its 32 zeros before it exists.
 
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "frame/state.h"
@@ -26,7 +27,7 @@ void append(std::string& out, const FixedArray<T>& table) {
 
 // The random source's table, or what it holds at its creation while it does not exist yet.
 template <typename T>
-void appendLazy(std::string& out, const FixedArray<T>* table, int32_t capacity) {
+void appendLazy(std::string& out, const std::unique_ptr<FixedArray<T>>& table, int32_t capacity) {
   if (table != nullptr) return append(out, *table);
   append(out, capacity);
   out.append(sizeof(T) * static_cast<size_t>(capacity), '\0');
@@ -34,17 +35,17 @@ void appendLazy(std::string& out, const FixedArray<T>* table, int32_t capacity) 
 
 // visit(name, bytes) for every variable of the state, in the list's order.
 template <typename Visit>
-void forEachVariable(Visit visit) {
+void forEachVariable(const State& state, Visit visit) {
 #define QUELVANTA_VISIT_VALUE(type, name, atLoad) \
   {                                               \
     std::string bytes;                            \
-    append(bytes, name);                          \
+    append(bytes, state.name);                    \
     visit(#name, bytes);                          \
   }
 #define QUELVANTA_VISIT_LAZY_TABLE(type, name, capacity) \
   {                                                      \
     std::string bytes;                                   \
-    appendLazy(bytes, name, capacity);                   \
+    appendLazy(bytes, state.name, capacity);             \
     visit(#name, bytes);                                 \
   }
   QUELVANTA_STATE(QUELVANTA_VISIT_VALUE, QUELVANTA_VISIT_VALUE, QUELVANTA_VISIT_LAZY_TABLE)
@@ -53,9 +54,9 @@ void forEachVariable(Visit visit) {
 }
 
 // The whole state's bytes, but for the variables named in leftOut.
-inline std::string snapshot(std::initializer_list<const char*> leftOut = {}) {
+inline std::string snapshot(const State& state, std::initializer_list<const char*> leftOut = {}) {
   std::string s;
-  forEachVariable([&](const char* name, const std::string& bytes) {
+  forEachVariable(state, [&](const char* name, const std::string& bytes) {
     for (const char* out : leftOut) {
       if (std::strcmp(name, out) == 0) return;
     }
@@ -72,8 +73,8 @@ inline uint64_t fnv1a(const void* data, size_t size, uint64_t hash = 14695981039
 }
 
 // The hash the golden runs pin.
-inline uint64_t hash() {
-  const std::string s = snapshot();
+inline uint64_t hash(const State& state) {
+  const std::string s = snapshot(state);
   return fnv1a(s.data(), s.size());
 }
 
