@@ -13,10 +13,10 @@
 //    browser's sans-serif at 10 px times the scale, each advancing by its own width; a text
 //    whose raster position is outside the window is not drawn, as in OpenGL.
 // Leaves out:
-//  - GLUT's bitmap font: the letters are the browser's, not Helvetica bitmaps;
+//  - the bitmap font of the window's toolkit: the letters are the browser's, not Helvetica bitmaps;
 //  - z: every vertex is drawn at depth 0 (the frame never enables the depth test);
-//  - the canvases' sizes in CSS pixels, the buffer swap (the browser shows the canvas after
-//    the animation frame) and the clear colour (initScene's);
+//  - the canvases' sizes in CSS pixels and the buffer swap (the browser shows the canvas after
+//    the animation frame);
 //  - redrawing texts that did not change: the 2D layer is repainted only when a text, its
 //    colour or place, or the target size differs from the last frame painted.
 
@@ -92,22 +92,24 @@ struct Gl {
 };
 Gl gl;
 
+// A shader, or 0 with the compiler's log on standard error, which the page shows.
 GLuint compile(GLenum kind, const char* source) {
   const GLuint shader = glCreateShader(kind);
   glShaderSource(shader, 1, &source, nullptr);
   glCompileShader(shader);
   GLint compiled = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-  if (compiled != GL_TRUE) {
-    char log[512] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    std::fprintf(stderr, "page painter: shader not compiled: %s\n", log);
-  }
-  return shader;
+  if (compiled == GL_TRUE) return shader;
+  char log[512] = {};
+  glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+  std::fprintf(stderr, "El dibujo con WebGL no funciona: el sombreador %s no compila: %s\n",
+               kind == GL_VERTEX_SHADER ? "de vértices" : "de fragmentos", log);
+  glDeleteShader(shader);
+  return 0;
 }
 
 // The program, the buffers and the discs' fan indices, made once.
-void prepare() {
+bool prepare() {
   const char* vertexSource =
       "attribute vec2 position;\n"
       "void main() { gl_Position = vec4(position, 0.0, 1.0); }\n";
@@ -115,11 +117,22 @@ void prepare() {
       "precision mediump float;\n"
       "uniform vec3 colour;\n"
       "void main() { gl_FragColor = vec4(colour, 1.0); }\n";
+  const GLuint vertexShader = compile(GL_VERTEX_SHADER, vertexSource);
+  const GLuint fragmentShader = compile(GL_FRAGMENT_SHADER, fragmentSource);
+  if (vertexShader == 0 || fragmentShader == 0) return false;
   gl.program = glCreateProgram();
-  glAttachShader(gl.program, compile(GL_VERTEX_SHADER, vertexSource));
-  glAttachShader(gl.program, compile(GL_FRAGMENT_SHADER, fragmentSource));
+  glAttachShader(gl.program, vertexShader);
+  glAttachShader(gl.program, fragmentShader);
   glBindAttribLocation(gl.program, 0, "position");
   glLinkProgram(gl.program);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(gl.program, GL_LINK_STATUS, &linked);
+  if (linked != GL_TRUE) {
+    char log[512] = {};
+    glGetProgramInfoLog(gl.program, sizeof log, nullptr, log);
+    std::fprintf(stderr, "El dibujo con WebGL no funciona: el programa de sombreadores no enlaza: %s\n", log);
+    return false;
+  }
   gl.colour = glGetUniformLocation(gl.program, "colour");
 
   const DiscOutline& outline = particleDiscOutline();
@@ -140,7 +153,10 @@ void prepare() {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.indexBuffer);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLushort) * n), discIndices,
                GL_STATIC_DRAW);
+  // The window's clear colour (its scene's white).
+  glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
   gl.ready = true;
+  return true;
 }
 
 // Fills the frame's vertices for a target of width x height pixels, lines lineWidth pixels
@@ -275,8 +291,10 @@ void paintTexts(const FrameDescription& frame, int32_t width, int32_t height) {
 
 double pageScale(int32_t width, int32_t height) { return (width < height ? width : height) / 300.0; }
 
+bool preparePagePainter() { return gl.ready || prepare(); }
+
 void paintPageFrame(const FrameDescription& frame, int32_t width, int32_t height) {
-  if (!gl.ready) prepare();
+  if (!gl.ready) return;
   Vertices v(width, height, pageScale(width, height));
   const Part discs = v.discs(frame, gl.discCorners);
   const Part curve = v.strip(frame.curve, frame.curveVertexCount);

@@ -47,6 +47,10 @@ class ChromiumPage:
     def navigate(self, url):
         self.driver.get(url)
 
+    def add_preload_script(self, source):
+        """JavaScript that runs in every document before the document's own scripts."""
+        self.browser.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": source})
+
     def evaluate(self, expression):
         value = self.driver.execute_script(evaluation(expression))
         return None if value is None else json.loads(value)
@@ -94,6 +98,10 @@ class FirefoxPage:
 
     def navigate(self, url):
         self.browser.navigate(url)
+
+    def add_preload_script(self, source):
+        """JavaScript that runs in every document before the document's own scripts."""
+        self.browser.command("script.addPreloadScript", {"functionDeclaration": "function() {" + source + "}"})
 
     def evaluate(self, expression):
         return self.browser.evaluate(expression)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 
 #include "simulation/golden_scripts.h"
@@ -21,7 +22,7 @@ namespace {
 struct Run {
   const char* name;
   const char* particles;
-  uint64_t state;   // whole_state::hash() at the end
+  uint64_t state;   // whole_state::hash(state) at the end
   uint64_t frames;  // the running hash of every frame description
 };
 
@@ -41,20 +42,22 @@ int main(int argc, char** argv) {
     std::printf("usage: golden_run_web 200|1000\n");
     return 2;
   }
+  State state;
   reference::Model model;
-  const golden::Played played = golden::play(golden::scriptAt(run->particles), model);
+  std::ostringstream console;
+  const golden::Played played = golden::play(golden::scriptAt(run->particles), state, model, console);
   int failures = 0;
   for (const std::string& difference : played.frameDifferences) {
     std::printf("differs: %s\n", difference.c_str());
     failures++;
   }
-  golden::compareWithReference(model, [&failures](const char* name, int32_t index) {
+  golden::compareWithReference(state, model, [&failures](const char* name, int32_t index) {
     if (failures++ < 20) std::printf("differs from the reference: %s[%d]\n", name, index);
   });
-  const uint64_t state = whole_state::hash();
+  const uint64_t stateHash = whole_state::hash(state);
   std::printf("%d frames; state hash 0x%016llx, frames hash 0x%016llx\n", played.frames,
-              static_cast<unsigned long long>(state), static_cast<unsigned long long>(played.framesHash));
-  if (state != run->state) {
+              static_cast<unsigned long long>(stateHash), static_cast<unsigned long long>(played.framesHash));
+  if (stateHash != run->state) {
     std::printf("state hash pinned 0x%016llx\n", static_cast<unsigned long long>(run->state));
     failures++;
   }

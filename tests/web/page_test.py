@@ -39,8 +39,37 @@ BUTTON_KEYS = list("DdVvRrNnMm") + ["Escape"]
 # Keys as xdotool names them for the native window.
 KEY_NAMES = {ENTER: "Return", ESCAPE: "Escape", " ": "space", "+": "plus"}
 # The value beside each pair of buttons.
-VALUE_OF_KEY = {"D": "noise", "d": "noise", "V": "depth", "v": "depth", "R": "irregularity", "r": "irregularity",
-                "N": "particles", "n": "particles", "M": "wells", "m": "wells"}
+VALUE_OF_KEY = {"D": "noiseLevel", "d": "noiseLevel", "V": "wellDepth", "v": "wellDepth", "R": "irregularity",
+                "r": "irregularity", "N": "particleCount", "n": "particleCount", "M": "wellCount", "m": "wellCount"}
+# Counts the WebAssembly instances a document makes, however it makes them.
+COUNT_INSTANCES = """
+window.quelvantaWasmInstances = 0;
+var instantiate = WebAssembly.instantiate;
+WebAssembly.instantiate = function() {
+  window.quelvantaWasmInstances++;
+  return instantiate.apply(this, arguments);
+};
+var Instance = WebAssembly.Instance;
+WebAssembly.Instance = function(module, imports) {
+  window.quelvantaWasmInstances++;
+  return new Instance(module, imports);
+};
+WebAssembly.Instance.prototype = Instance.prototype;
+// A page opened with ?broken-shaders gets a WebGL whose shaders never compile, and a record
+// of what the page writes to the browser's console as errors.
+if (location.search === '?broken-shaders') {
+  var getShaderParameter = WebGLRenderingContext.prototype.getShaderParameter;
+  WebGLRenderingContext.prototype.getShaderParameter = function(shader, name) {
+    return name === this.COMPILE_STATUS ? false : getShaderParameter.call(this, shader, name);
+  };
+  window.quelvantaConsoleErrors = [];
+  var error = console.error;
+  console.error = function() {
+    window.quelvantaConsoleErrors.push(Array.from(arguments).join(' '));
+    return error.apply(this, arguments);
+  };
+}
+"""
 ECHO = re.compile(r"\n(Ahora [^\n=]*=)([^\n]*)\n")
 END_MESSAGE = "El programa ha terminado (estado 0)."
 INTRODUCTION_END = "Pulse Esc para salir del programa."
@@ -80,6 +109,7 @@ class PageTestCase(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.page = pages.BROWSERS[BROWSER]()
+        cls.page.add_preload_script(COUNT_INSTANCES)
 
     @classmethod
     def tearDownClass(cls):
@@ -134,7 +164,7 @@ class PageTestCase(unittest.TestCase):
         self.page.press(["x", ENTER])
         self.wait_until("the window", lambda: self.shown("#window"))
         # The first frame has run once the values show.
-        self.wait_until("the values", lambda: self.values()["particles"] == "200")
+        self.wait_until("the values", lambda: self.values()["particleCount"] == "200")
 
     def blur(self):
         self.js("document.activeElement.blur(), document.activeElement.tagName")
@@ -180,7 +210,7 @@ class LoadTest(PageTestCase):
                 introduction = self.console()
                 way()
                 self.wait_until("the window", lambda: self.shown("#window"))
-                self.wait_until("the values", lambda: self.values()["particles"] == "200")
+                self.wait_until("the values", lambda: self.values()["particleCount"] == "200")
                 self.assertFalse(self.shown("#line"))
                 self.assertEqual(self.focused(), "canvas")
                 self.assertEqual(self.console(), introduction)
@@ -191,6 +221,21 @@ class LoadTest(PageTestCase):
         self.assertEqual(self.focused(), "line")
         self.page.press(["x", ENTER])
         self.wait_until("the window", lambda: self.shown("#window"))
+
+
+class PainterErrorTest(PageTestCase):
+    def test_shader_errors_reach_the_status_line_and_the_console(self):
+        self.page.navigate("file://" + PAGE_FILE + "?broken-shaders")
+        self.wait_until("the introduction", lambda: self.js("window.quelvantaIntroductionShown > 0"))
+        status = self.js("document.getElementById('status').textContent")
+        self.assertIn("no compila", status)
+        errors = self.js("window.quelvantaConsoleErrors")
+        self.assertTrue(any("no compila" in e for e in errors), errors)
+        # The simulation itself still runs and echoes.
+        self.start()
+        self.page.press(["D"])
+        self.wait_for_console("\nAhora el ruido es=0.4\n")
+        self.assertIn("no compila", self.js("document.getElementById('status').textContent"))
 
 
 class KeysTest(PageTestCase):
@@ -361,10 +406,36 @@ class EndTest(PageTestCase):
         self.assertFalse(self.shown("#window"))
         self.assertEqual(self.log_entries(), [])
         self.start()
-        self.assertEqual(self.values(), {"noise": "0", "depth": "0", "irregularity": "0", "particles": "200",
-                                         "wells": "4"})
+        self.assertEqual(self.values(), {"noiseLevel": "0", "wellDepth": "0", "irregularity": "0",
+                                         "particleCount": "200", "wellCount": "4"})
         self.page.press(["D"])
         self.assertEqual(self.wait_for_console("\nAhora el ruido es=0.4\n"), introduction + "\nAhora el ruido es=0.4\n")
+
+    def test_a_restart_is_a_fresh_start_in_the_same_instance(self):
+        # A restart makes a new simulation in the instance the page made at load: the console
+        # and the picture are those of a fresh start, with no second instance.
+        self.assertEqual(self.js("window.quelvantaWasmInstances"), 1)
+        introduction = self.console()
+        self.start()
+        first = self.wait_until("the start frame", lambda: (lambda im: im if start_frame_shown_anywhere(im) else None)(
+            self.picture()))
+        self.page.press(list("DDVVRMn"))
+        self.wait_for_console("part\u00edculas es=150\n")
+        # Let the noise move the particles, so that a restart which kept them would show.
+        time.sleep(0.5)
+        self.page.press([ESCAPE])
+        self.wait_until("the end", lambda: self.shown("[data-action=restart]"))
+        self.page.click("[data-action=restart]")
+        self.wait_until("the line", lambda: self.js("!document.getElementById('line').disabled"))
+        self.assertEqual(self.console(), introduction)
+        self.start()
+        again = self.wait_until("the start frame again", lambda: (
+            lambda im: im if start_frame_shown_anywhere(im) else None)(self.picture()))
+        self.assertEqual((again.width, again.height), (first.width, first.height))
+        self.assertEqual(again.data, first.data)
+        self.page.press(["D"])
+        self.assertEqual(self.wait_for_console("\nAhora el ruido es=0.4\n"), introduction + "\nAhora el ruido es=0.4\n")
+        self.assertEqual(self.js("window.quelvantaWasmInstances"), 1)
 
 
 def is_dark(p):
@@ -413,6 +484,12 @@ BASE_ROW = 90
 
 def start_frame_shown(image):
     return all(is_blue(image.at(c, FLAT_ROW)) for c in PARTICLE_COLUMNS)
+
+
+def start_frame_shown_anywhere(image):
+    """The start frame at any size: the discs at -10 and 10 on the flat curve."""
+    row = int(FLAT_ROW * image.height / 300)
+    return all(is_blue(image.at(int(c * image.width / 300), row)) for c in PARTICLE_COLUMNS)
 
 
 class FrameTest(PageTestCase):
@@ -519,14 +596,14 @@ class NetworkTest(PageTestCase):
     def test_nothing_but_the_file_is_asked_for(self):
         # After whatever the cases before did in this browser, a whole session more.
         self.page.click("[data-action=start]")
-        self.wait_until("the values", lambda: self.values()["particles"] == "200")
+        self.wait_until("the values", lambda: self.values()["particleCount"] == "200")
         self.page.press(list("DVNM"))
         self.page.click("button[data-key='Escape']")
         self.wait_until("the end", lambda: self.shown("[data-action=restart]"))
         self.page.click("[data-action=restart]")
         self.wait_until("the line", lambda: self.js("!document.getElementById('line').disabled"))
         self.page.press(["x", ENTER])
-        self.wait_until("the values", lambda: self.values()["particles"] == "200")
+        self.wait_until("the values", lambda: self.values()["particleCount"] == "200")
         # What the page asked for, as the browser reports each of its requests: the file itself
         # and data: URLs inside it (the WebAssembly, the empty icon).
         asked = set(url[:60] for url in self.page.requests())

@@ -1,6 +1,6 @@
-// The page's painter on its own, for the painter tests (painter_test.py): the window made as
-// start-up makes it, a state set through the core's own functions, and a frame built and
-// painted at any size, with no loop and no console. Driven from the browser:
+// The page's painter on its own, for the painter tests (painter_test.py): the page's context
+// on its canvas, a State set through the core's own operations, and a frame built and painted
+// at any size, with no loop and no console. Driven from the browser:
 //   Module._harnessOpen(), then _harnessPlace(), _harnessKey(code), _harnessStep(),
 //   _harnessSetBin(bin, count), _harnessPaint(width, height), and UTF8ToString of
 //   _harnessDescription() for what the last frame painted holds, as JSON.
@@ -9,17 +9,21 @@
 
 #include <cstdio>
 
-#include "controls/keyboard.h"
-#include "frame/startup.h"
+#include <memory>
+#include <sstream>
+
+#include "frame/program.h"
 #include "frame/state.h"
-#include "simulation/initial_configuration.h"
-#include "simulation/time_step.h"
-#include "view/frame_description.h"
+#include "web/page_context.h"
 #include "web/page_painter.h"
 
 namespace {
 
-FrameDescription frame;
+State state;
+core::Frame kept;
+const FrameDescription& frame = kept.description;
+// The echoes go nowhere: the harness has no console.
+std::ostringstream console;
 
 // The description as JSON; the largest (1000 discs, 1024 curve points) takes about 80 KB.
 char description[256 * 1024];
@@ -57,23 +61,21 @@ class Json {
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void harnessOpen() {
-  // What start-up does between the console read and the loop.
-  int argc = 1;
-  char name[] = "painter_harness";
-  char* argv[] = {name, nullptr};
-  openSimulationWindow(argc, argv);
-}
+// 1 once the page's context and the painter are ready on the canvas, as the page makes them.
+EMSCRIPTEN_KEEPALIVE int harnessOpen() { return createPageContext("#canvas") && preparePagePainter() ? 1 : 0; }
 
-EMSCRIPTEN_KEEPALIVE void harnessPlace() { placeParticles(); }
-EMSCRIPTEN_KEEPALIVE void harnessKey(int code) { keyboard(static_cast<unsigned char>(code), 0, 0); }
-EMSCRIPTEN_KEEPALIVE void harnessStep() { stepSimulation(); }
+EMSCRIPTEN_KEEPALIVE void harnessPlace() { core::start(state); }
+EMSCRIPTEN_KEEPALIVE void harnessKey(int code) {
+  console.str("");
+  core::key(state, static_cast<unsigned char>(code), console);
+}
+EMSCRIPTEN_KEEPALIVE void harnessStep() { core::step(state); }
 EMSCRIPTEN_KEEPALIVE void harnessSetBin(int bin, int count) {
-  if (bin >= 0 && bin < histogramBins) histogram[bin] = count;
+  if (bin >= 0 && bin < histogramBins) state.histogram[bin] = count;
 }
 
 EMSCRIPTEN_KEEPALIVE void harnessPaint(int width, int height) {
-  buildFrame(frame);
+  core::frame(state, kept);
   paintPageFrame(frame, width, height);
 }
 
