@@ -2,11 +2,26 @@
 # the real program run on an X server of its own (start it, find its window, press keys, end
 # it).
 
+quelvanta_lib=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# need_tools TOOL...: true when every tool is a command here; otherwise names each missing one
+# and fails, so that a check never passes, or waits out a timeout, for want of a tool.
+need_tools() {
+  local tool missing=0
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 && continue
+    echo "missing tool: $tool (scripts/install-deps test installs it)" >&2
+    missing=1
+  done
+  return "$missing"
+}
+
 # build_jobs: JOBS when set (a whole number, 1 or more), else one job per core.
 build_jobs() {
   local jobs=${JOBS:-$(nproc)}
   if ! [[ $jobs =~ ^[1-9][0-9]*$ ]]; then
     echo "JOBS is the number of parallel build jobs (1 or more), not '$jobs'" >&2
+    [ -z "${usage:-}" ] || echo "$usage" >&2
     return 2
   fi
   echo "$jobs"
@@ -48,24 +63,28 @@ mesa_driver() {
   echo "$driver"
 }
 
-# start_private_xvfb WORKDIR [SCREEN]: starts Xvfb on a display number it picks itself
-# (-displayfd, so no one else's display is touched), exports DISPLAY once a client can
-# connect and leaves the server's pid in xvfb_pid for stop_private_xvfb.
+# start_private_xvfb WORKDIR [SCREEN]: an X server of the script's own, started by the Python
+# harness's one way (scripts/lib/xvfb.py: a display it picks itself, -noreset, waited for until
+# a client can connect, ended with its keeper). Exports DISPLAY, leaves the server's pid in
+# xvfb_pid and its keeper's in xvfb_keeper_pid for stop_private_xvfb; if the script dies
+# without its trap, the keeper and the server go with it.
 start_private_xvfb() {
-  local work=$1 screen=${2:-1024x768x24}
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "$screen" 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  # The number is written once the server takes clients.
-  if ! wait_for 30 grep -q '^[0-9][0-9]*$' "$work/display"; then
-    echo "Xvfb reported no display" >&2
+  local work=$1 screen=${2:-1024x768x24} line
+  need_tools python3 || return 1
+  python3 "$quelvanta_lib/xvfb.py" "$screen" </dev/null >"$work/xvfb" 2>"$work/xvfb.log" &
+  xvfb_keeper_pid=$!
+  # The keeper writes the display and the server's pid once a client can connect.
+  keeper_said() { [ -s "$work/xvfb" ] || ! running "$xvfb_keeper_pid"; }
+  wait_for 60 keeper_said || true
+  read -r line <"$work/xvfb" || true
+  if ! [[ $line =~ ^:[0-9]+\ [0-9]+$ ]]; then
+    echo "no X server of the script's own:" >&2
     cat "$work/xvfb.log" >&2
+    stop_private_xvfb
     return 1
   fi
-  export DISPLAY=":$(head -n 1 "$work/display")"
-  if ! wait_for 30 xdotool getdisplaygeometry; then
-    echo "no client can connect to $DISPLAY" >&2
-    return 1
-  fi
+  export DISPLAY=${line% *}
+  xvfb_pid=${line#* }
 }
 
 # stop_pid PID: ends that child of the script, if still running, and waits for it.
@@ -76,10 +95,10 @@ stop_pid() {
   fi
 }
 
-# stop_private_xvfb: stops the server started above, by its pid.
+# stop_private_xvfb: stops the server started above: its keeper ends it by its pid.
 stop_private_xvfb() {
-  stop_pid "${xvfb_pid:-}"
-  xvfb_pid=""
+  stop_pid "${xvfb_keeper_pid:-}"
+  xvfb_keeper_pid="" xvfb_pid=""
 }
 
 # start_program WORKDIR COMMAND...: runs COMMAND (the program, or a wrapper such as env or
@@ -96,20 +115,24 @@ start_program() {
   program_pid=$!
 }
 
-# program_running: true while the program started above has not ended (a child that has
-# ended but is not yet waited for counts as ended).
-program_running() {
+# running PID: true while that process has not ended (a child that has ended but is not yet
+# waited for counts as ended).
+running() {
   local state
-  [ -n "${program_pid:-}" ] || return 1
-  state=$(awk '/^State:/ { print $2 }' "/proc/$program_pid/status" 2>/dev/null) || return 1
+  [ -n "$1" ] || return 1
+  state=$(awk '/^State:/ { print $2 }' "/proc/$1/status" 2>/dev/null) || return 1
   [ -n "$state" ] && [ "$state" != Z ]
 }
+
+# program_running: true while the program started above has not ended.
+program_running() { running "${program_pid:-}"; }
 
 # find_window [SECONDS]: waits (default 60 s) for the program's window and leaves its id in
 # window; fails at once if the program ends first.
 find_window() {
   local deadline=$((SECONDS + ${1:-60}))
   window=""
+  need_tools xdotool || return 1
   until window=$(xdotool search --onlyvisible --name '^Quelvanta$' 2>/dev/null | head -n 1) && [ -n "$window" ]; do
     if ! program_running; then
       echo "the program ended before its window appeared" >&2

@@ -16,6 +16,7 @@ import websocket
 
 import browser
 import native
+from xvfb import Xvfb
 
 # No update, telemetry, safe browsing, remote settings, captive portal or connectivity checks,
 # no prefetching or speculative connections, no first-run pages; WebGL on Mesa's software
@@ -70,31 +71,6 @@ QUIET_PREFS = {
 
 def user_js(prefs):
     return "".join("user_pref(%s, %s);\n" % (json.dumps(name), json.dumps(value)) for name, value in prefs.items())
-
-
-class Xvfb:
-    """An X server of the caller's own: its display picked by -displayfd, kept through clients
-    leaving (-noreset), waited for until a client can connect, stopped by its pid."""
-
-    def __init__(self, screen="1920x1080x24"):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp",
-                                         "-screen", "0", screen], pass_fds=[write_end],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as numbers:
-            number = numbers.readline().strip()
-        if not number.isdigit():
-            self.stop()
-            raise RuntimeError("Xvfb reported no display")
-        self.display = ":" + number
-        env = dict(os.environ, DISPLAY=self.display)
-        if not native.wait_for(30, lambda: native.succeeds(env, "xdotool", "getdisplaygeometry")):
-            self.stop()
-            raise RuntimeError("no client can connect to Xvfb on " + self.display)
-
-    def stop(self):
-        native.end_process(self.process)
 
 
 class BiDiError(RuntimeError):

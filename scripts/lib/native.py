@@ -1,50 +1,25 @@
-"""The native program under an Xvfb server of its own, for the page tests to compare the
-console with: the server picks its display (-displayfd), keeps running when clients leave
-(-noreset) and is stopped by its own pid; keys go in with xdotool."""
+"""The native program under an Xvfb server of its own (xvfb.Xvfb), for the page tests to compare
+the console with; keys go in with xdotool. wait_for and end_process are the harness's own
+(processes.py), here for the modules that take them from this one."""
 
 import os
 import subprocess
 import threading
-import time
 
-
-def wait_for(seconds, check):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if check():
-            return True
-        time.sleep(0.05)
-    return False
-
-
-def end_process(process, seconds=10):
-    """Asks the process to end, and kills it if it has not within the given seconds."""
-    process.terminate()
-    try:
-        process.wait(timeout=seconds)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
-
-
-def succeeds(env, *argv):
-    return subprocess.run(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+from processes import end_process, wait_for
+from xvfb import Xvfb
 
 
 class NativeProgram:
     def __init__(self, binary):
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp",
-                                      "-screen", "0", "640x480x24"], pass_fds=[write_end],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as numbers:
-            number = numbers.readline().strip()
-        assert number.isdigit(), "Xvfb reported no display"
-        self.env = dict(os.environ, DISPLAY=":" + number)
-        assert wait_for(30, lambda: succeeds(self.env, "xdotool", "getdisplaygeometry")), "no client can connect"
-        self.program = subprocess.Popen([binary], env=self.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL)
+        self.xvfb = Xvfb("640x480x24")
+        self.env = self.xvfb.env
+        try:
+            self.program = subprocess.Popen([binary], env=self.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                            stderr=subprocess.DEVNULL)
+        except BaseException:
+            self.xvfb.stop()
+            raise
         self.out = b""
         self.lock = threading.Lock()
         self.reader = threading.Thread(target=self._read, daemon=True)
@@ -84,14 +59,11 @@ class NativeProgram:
             return None
 
     def close(self):
-        if self.program.poll() is None:
-            self.program.kill()
-            self.program.wait()
+        end_process(self.program)
         try:
             self.program.stdin.close()
         except BrokenPipeError:
             pass
         self.reader.join(5)
         self.program.stdout.close()
-        self.xvfb.terminate()
-        self.xvfb.wait()
+        self.xvfb.stop()

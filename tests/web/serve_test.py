@@ -5,9 +5,14 @@ at /, an empty answer for the icon a browser may ask for by habit, nothing else;
     /usr/bin/python3 serve_test.py SERVE_PY PAGE_FILE"""
 
 import http.client
+import os
+import shutil
 import subprocess
 import sys
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
+from processes import end_process  # noqa: E402
 
 SERVE = None
 PAGE = None
@@ -17,7 +22,7 @@ class ServeTest(unittest.TestCase):
     def serve(self, *options, env=None):
         process = subprocess.Popen([sys.executable, SERVE, PAGE, "0"] + list(options), stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE, text=True, env=env)
-        self.addCleanup(lambda: (process.terminate(), process.wait(), process.stdout.close(), process.stderr.close()))
+        self.addCleanup(lambda: (end_process(process), process.stdout.close(), process.stderr.close()))
         first = process.stdout.readline().strip()
         self.assertRegex(first, r"^http://127\.0\.0\.1:\d+/$")
         return process, int(first.rsplit(":", 1)[1].rstrip("/"))
@@ -26,9 +31,14 @@ class ServeTest(unittest.TestCase):
         """Ends the server and gives what it wrote after its first line. Read through the
         streams, not communicate(), which reads the pipe beneath them and would miss what the
         first readline() already took into the stream's buffer."""
-        process.terminate()
-        process.wait(timeout=10)
+        end_process(process)
         return process.stdout.read(), process.stderr.read()
+
+    def run_tool(self, package, *argv):
+        """What the tool writes on standard output; a missing tool fails the case and names it."""
+        if shutil.which(argv[0]) is None:
+            self.fail("missing tool: %s (Debian package %s)" % (argv[0], package))
+        return subprocess.run(argv, capture_output=True, text=True, check=True).stdout
 
     def get(self, port, path, method="GET"):
         connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
@@ -56,18 +66,22 @@ class ServeTest(unittest.TestCase):
         out, err = self.finish(process)
         self.assertEqual((out, err), ("", ""))
 
-    def test_lan_listens_everywhere_and_says_where(self):
+    def test_lan_listens_on_every_interface(self):
         process, port = self.serve("--lan")
         self.assertEqual(self.get(port, "/")[0], 200)
-        listening = subprocess.run(["ss", "-ltnH", "sport = :%d" % port], capture_output=True, text=True).stdout
+        listening = self.run_tool("iproute2", "ss", "-ltnH", "sport = :%d" % port)
         self.assertIn("0.0.0.0:%d" % port, listening)
+
+    def test_lan_says_where(self):
+        listed = self.run_tool("iproute2", "ip", "-o", "-4", "addr", "show", "scope", "global").split()
+        addresses = [listed[i + 1].split("/")[0] for i, word in enumerate(listed) if word == "inet"]
+        if not addresses:
+            self.skipTest("this host has no IPv4 address of global scope, so there is no address for --lan to list")
+        process, port = self.serve("--lan")
+        # The server answers only once it has printed the addresses.
+        self.assertEqual(self.get(port, "/")[0], 200)
         out, _ = self.finish(process)
-        expected = subprocess.run(["ip", "-o", "-4", "addr", "show", "scope", "global"], capture_output=True,
-                                  text=True).stdout.count(" inet ")
-        lines = out.split()
-        self.assertEqual(len(lines), expected)
-        for line in lines:
-            self.assertRegex(line, r"^http://\d+\.\d+\.\d+\.\d+:%d/$" % port)
+        self.assertEqual(sorted(out.split()), sorted("http://%s:%d/" % (address, port) for address in addresses))
 
     def test_lan_without_ip_still_serves_and_says_why_no_address(self):
         # A minimal system may lack iproute2: the server must go on, not die after its first line.
