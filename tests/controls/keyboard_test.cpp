@@ -27,21 +27,27 @@ uint64_t bits(double value) {
 }
 
 // The derived values as their rules define them, from the parameters as they are now.
-double noiseAmplitudeRule() { return std::pow(((timeStep + timeStep) * noiseLevel) / friction, 0.5); }
-double plotScaleXRule() { return (2.0 / wellCount) / wellSpacing; }
-double leftEdgeRule() { return (static_cast<double>(-wellCount) * wellSpacing) / 2.0; }
-double rightEdgeRule() { return (static_cast<double>(wellCount) * wellSpacing) / 2.0; }
+double noiseAmplitudeRule(const State& s) {
+  return std::pow(((s.timeStep + s.timeStep) * s.noiseLevel) / s.friction, 0.5);
+}
+double plotScaleXRule(const State& s) { return (2.0 / s.wellCount) / s.wellSpacing; }
+double leftEdgeRule(const State& s) { return (static_cast<double>(-s.wellCount) * s.wellSpacing) / 2.0; }
+double rightEdgeRule(const State& s) { return (static_cast<double>(s.wellCount) * s.wellSpacing) / 2.0; }
 
 struct Derived {
   double noiseAmplitude, plotScaleX, leftEdge, rightEdge;
   int32_t randomSeed;
 };
-Derived derivedNow() { return {noiseAmplitude, plotScaleX, leftEdge, rightEdge, randomSeed}; }
+Derived derivedNow(const State& s) {
+  return {s.noiseAmplitude, s.plotScaleX, s.leftEdge, s.rightEdge, s.randomSeed};
+}
 
-// Collects what the keys write, and at every line end the derived values as they stand
-// at that moment, so that the place of the echo among the steps shows.
+// Collects what the keys write, and at every line end the derived values of the state as they
+// stand at that moment, so that the place of the echo among the steps shows.
 class EchoRecorder : public std::streambuf {
  public:
+  explicit EchoRecorder(const State& watched) : state(watched) {}
+  const State& state;
   std::string text;
   std::vector<Derived> atLineEnd;
 
@@ -49,31 +55,32 @@ class EchoRecorder : public std::streambuf {
   int_type overflow(int_type c) override {
     if (c == traits_type::eof()) return traits_type::not_eof(c);
     text += traits_type::to_char_type(c);
-    if (c == '\n') atLineEnd.push_back(derivedNow());
+    if (c == '\n') atLineEnd.push_back(derivedNow(state));
     return c;
   }
 };
 
 // The state apart from what a key may change: the five parameters, the four derived
 // values, the offsets with their bound and the random source.
-std::string untouchedState() {
-  return whole_state::snapshot({"wellCount", "particleCount", "noiseLevel", "wellDepth", "irregularity",
-                                "noiseAmplitude", "plotScaleX", "leftEdge", "rightEdge", "wellOffsets",
-                                "wellOffsetBound", "randomSeed", "secondSeed", "lastOutput", "shuffleTable"});
+std::string untouchedState(const State& s) {
+  return whole_state::snapshot(
+      s, {"wellCount", "particleCount", "noiseLevel", "wellDepth", "irregularity", "noiseAmplitude",
+          "plotScaleX", "leftEdge", "rightEdge", "wellOffsets", "wellOffsetBound", "randomSeed", "secondSeed",
+          "lastOutput", "shuffleTable"});
 }
 
 struct RandomState {
   int32_t seed, second, last;
   std::vector<int32_t> table;
 };
-RandomState randomStateNow() {
-  return {randomSeed, secondSeed, lastOutput,
-          std::vector<int32_t>(shuffleTable->storage, shuffleTable->storage + shuffleTable->count)};
+RandomState randomStateNow(const State& s) {
+  return {s.randomSeed, s.secondSeed, s.lastOutput,
+          std::vector<int32_t>(s.shuffleTable->storage, s.shuffleTable->storage + s.shuffleTable->count)};
 }
-void restoreRandomState(const RandomState& r) {
+void restoreRandomState(State& s, const RandomState& r) {
   // The generator's state has no setter: the test puts back what it saved, to replay a draw.
-  randomSeed = r.seed, secondSeed = r.second, lastOutput = r.last;
-  for (int32_t i = 0; i < shuffleTable->count; i++) (*shuffleTable)[i] = r.table[static_cast<size_t>(i)];
+  s.randomSeed = r.seed, s.secondSeed = r.second, s.lastOutput = r.last;
+  for (int32_t i = 0; i < s.shuffleTable->count; i++) (*s.shuffleTable)[i] = r.table[static_cast<size_t>(i)];
 }
 bool operator==(const RandomState& a, const RandomState& b) {
   return a.seed == b.seed && a.second == b.second && a.last == b.last && a.table == b.table;
@@ -88,24 +95,24 @@ std::vector<std::string> countsFrom(int from, int step, int n) {
 }
 
 // The state as the program has it when the window opens: after the initial configuration.
+// The keys' console is a stream on the recorder.
 class Keys : public ::testing::Test {
  protected:
-  void SetUp() override {
-    placeParticles();
-    saved_ = std::cout.rdbuf(&recorder_);
-  }
-  void TearDown() override { std::cout.rdbuf(saved_); }
+  void SetUp() override { placeParticles(state); }
 
-  // Presses each key in turn and returns what they wrote.
+  // Presses each key in turn and returns what they wrote; every key's effect is kept.
   std::string press(const std::string& keys) {
     recorder_.text.clear();
     recorder_.atLineEnd.clear();
-    for (char c : keys) keyboard(static_cast<unsigned char>(c), 0, 0);
+    effects_.clear();
+    for (char c : keys) effects_.push_back(pressKey(state, static_cast<unsigned char>(c), console_));
     return recorder_.text;
   }
 
-  EchoRecorder recorder_;
-  std::streambuf* saved_ = nullptr;
+  State state;
+  EchoRecorder recorder_{state};
+  std::ostream console_{&recorder_};
+  std::vector<KeyEffect> effects_;
 };
 
 struct Sequence {
@@ -122,18 +129,19 @@ class KeySequence : public Keys, public ::testing::WithParamInterface<Sequence> 
 
 TEST_P(KeySequence, EchoesParametersAndDerivedValues) {
   const Sequence& row = GetParam();
-  const std::string untouched = untouchedState();
+  const std::string untouched = untouchedState(state);
   EXPECT_EQ(press(row.keys), row.text);
-  EXPECT_EQ(bits(noiseLevel), bits(row.noiseLevel));
-  EXPECT_EQ(bits(wellDepth), bits(row.wellDepth));
-  EXPECT_EQ(bits(irregularity), bits(row.irregularity));
-  EXPECT_EQ(wellCount, row.wellCount);
-  EXPECT_EQ(particleCount, row.particleCount);
-  EXPECT_EQ(bits(noiseAmplitude), bits(noiseAmplitudeRule()));
-  EXPECT_EQ(bits(plotScaleX), bits(plotScaleXRule()));
-  EXPECT_EQ(bits(leftEdge), bits(leftEdgeRule()));
-  EXPECT_EQ(bits(rightEdge), bits(rightEdgeRule()));
-  EXPECT_EQ(untouchedState(), untouched);
+  for (KeyEffect effect : effects_) EXPECT_EQ(effect, KeyEffect::changed);
+  EXPECT_EQ(bits(state.noiseLevel), bits(row.noiseLevel));
+  EXPECT_EQ(bits(state.wellDepth), bits(row.wellDepth));
+  EXPECT_EQ(bits(state.irregularity), bits(row.irregularity));
+  EXPECT_EQ(state.wellCount, row.wellCount);
+  EXPECT_EQ(state.particleCount, row.particleCount);
+  EXPECT_EQ(bits(state.noiseAmplitude), bits(noiseAmplitudeRule(state)));
+  EXPECT_EQ(bits(state.plotScaleX), bits(plotScaleXRule(state)));
+  EXPECT_EQ(bits(state.leftEdge), bits(leftEdgeRule(state)));
+  EXPECT_EQ(bits(state.rightEdge), bits(rightEdgeRule(state)));
+  EXPECT_EQ(untouchedState(state), untouched);
 }
 
 // Sums of 0.4 are rounded: 0.8 + 0.4 is 1.2 plus one unit in the last place, and the three
@@ -172,30 +180,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Keys, EdgeValuesOfTheDerivedRules) {
   press("DDDddd");
-  EXPECT_GT(noiseAmplitude, 0.0);
-  EXPECT_LT(noiseAmplitude, 1e-8);
+  EXPECT_GT(state.noiseAmplitude, 0.0);
+  EXPECT_LT(state.noiseAmplitude, 1e-8);
   press("d");
-  EXPECT_TRUE(std::isnan(noiseAmplitude));
+  EXPECT_TRUE(std::isnan(state.noiseAmplitude));
 
   press("M");
-  EXPECT_EQ(plotScaleX, 0.025);
-  EXPECT_EQ(leftEdge, -40.0);
-  EXPECT_EQ(rightEdge, 40.0);
+  EXPECT_EQ(state.plotScaleX, 0.025);
+  EXPECT_EQ(state.leftEdge, -40.0);
+  EXPECT_EQ(state.rightEdge, 40.0);
   press("mmmm");
-  EXPECT_EQ(wellCount, 0);
-  EXPECT_TRUE(std::isinf(plotScaleX) && plotScaleX > 0);
+  EXPECT_EQ(state.wellCount, 0);
+  EXPECT_TRUE(std::isinf(state.plotScaleX) && state.plotScaleX > 0);
   // The count is negated as an integer: +0.0, not -0.0.
-  EXPECT_EQ(bits(leftEdge), bits(0.0));
-  EXPECT_EQ(bits(rightEdge), bits(0.0));
+  EXPECT_EQ(bits(state.leftEdge), bits(0.0));
+  EXPECT_EQ(bits(state.rightEdge), bits(0.0));
 }
 
 // D writes after it recomputes the amplitude; d, M and m write before they recompute; R
 // and r write after the redraw of the offsets.
 TEST_F(Keys, EchoSitsAtItsPlaceAmongTheSteps) {
   for (char key : std::string("DdDdMmmRrMM")) {
-    const Derived before = derivedNow();
+    const Derived before = derivedNow(state);
     const std::string text = press(std::string(1, key));
-    const Derived after = derivedNow();
+    const Derived after = derivedNow(state);
     ASSERT_EQ(recorder_.atLineEnd.size(), 2u) << key << ": " << text;
     const Derived seen = recorder_.atLineEnd[1];
     switch (key) {
@@ -240,15 +248,15 @@ class KeyRecomputes : public Keys, public ::testing::WithParamInterface<Recomput
 TEST_P(KeyRecomputes, EvenWhenTheInputsStay) {
   const Recompute& row = GetParam();
   press(row.before);
-  const int32_t count = wellCount;
+  const int32_t count = state.wellCount;
   const double stale = 12345.0;
   // Stale on purpose, past the setters: the key must recompute them, not keep them.
-  plotScaleX = leftEdge = rightEdge = stale;
+  state.plotScaleX = state.leftEdge = state.rightEdge = stale;
   press(std::string(1, row.key));
-  EXPECT_EQ(wellCount, count);
-  EXPECT_EQ(bits(plotScaleX), bits(row.scaleRecomputed ? plotScaleXRule() : stale));
-  EXPECT_EQ(bits(leftEdge), bits(leftEdgeRule()));
-  EXPECT_EQ(bits(rightEdge), bits(rightEdgeRule()));
+  EXPECT_EQ(state.wellCount, count);
+  EXPECT_EQ(bits(state.plotScaleX), bits(row.scaleRecomputed ? plotScaleXRule(state) : stale));
+  EXPECT_EQ(bits(state.leftEdge), bits(leftEdgeRule(state)));
+  EXPECT_EQ(bits(state.rightEdge), bits(rightEdgeRule(state)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keyboard, KeyRecomputes,
@@ -268,27 +276,30 @@ class KeyRedraws : public Keys, public ::testing::WithParamInterface<std::string
 TEST_P(KeyRedraws, OneDeviatePerWell) {
   const std::string& keys = GetParam();
   press(keys.substr(0, keys.size() - 1));
-  std::vector<double> old(wellOffsets.storage, wellOffsets.storage + wellOffsets.count);
+  std::vector<double> old(state.wellOffsets.storage, state.wellOffsets.storage + state.wellOffsets.count);
   // Something nonzero above the count, to see that it stays.
-  if (wellCount < wellOffsets.count) wellOffsets[wellCount] = old[static_cast<size_t>(wellCount)] = 0.75;
-  const RandomState start = randomStateNow();
-  const double edges[2] = {leftEdge, rightEdge};
+  if (state.wellCount < state.wellOffsets.count)
+    state.wellOffsets[state.wellCount] = old[static_cast<size_t>(state.wellCount)] = 0.75;
+  const RandomState start = randomStateNow(state);
+  const double edges[2] = {state.leftEdge, state.rightEdge};
   press(keys.substr(keys.size() - 1));
 
-  const RandomState end = randomStateNow();
-  std::vector<double> drawn(wellOffsets.storage, wellOffsets.storage + wellOffsets.count);
-  restoreRandomState(start);
+  const RandomState end = randomStateNow(state);
+  std::vector<double> drawn(state.wellOffsets.storage, state.wellOffsets.storage + state.wellOffsets.count);
+  restoreRandomState(state, start);
   double bound = 0.0;
-  for (int32_t k = 0; k < wellOffsets.count; k++) {
-    const double expected =
-        k < wellCount ? (uniformDeviate(randomSeed) - 0.5) * irregularity : old[static_cast<size_t>(k)];
+  for (int32_t k = 0; k < state.wellOffsets.count; k++) {
+    const double expected = k < state.wellCount
+                                ? (uniformDeviate(state, state.randomSeed) - 0.5) * state.irregularity
+                                : old[static_cast<size_t>(k)];
     ASSERT_EQ(bits(drawn[static_cast<size_t>(k)]), bits(expected)) << "entry " << k;
     bound = std::fmax(bound, std::fabs(expected));
   }
-  EXPECT_TRUE(randomStateNow() == end) << "the key drew more or fewer than " << wellCount << " deviates";
-  EXPECT_EQ(bits(wellOffsetBound), bits(bound));
-  EXPECT_EQ(bits(leftEdge), bits(edges[0]));
-  EXPECT_EQ(bits(rightEdge), bits(edges[1]));
+  EXPECT_TRUE(randomStateNow(state) == end)
+      << "the key drew more or fewer than " << state.wellCount << " deviates";
+  EXPECT_EQ(bits(state.wellOffsetBound), bits(bound));
+  EXPECT_EQ(bits(state.leftEdge), bits(edges[0]));
+  EXPECT_EQ(bits(state.rightEdge), bits(edges[1]));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keyboard, KeyRedraws,
@@ -308,22 +319,35 @@ TEST_F(Keys, EveryOtherCodeChangesNothingAndWritesNothing) {
   press("DDVRMnr");
   for (int code = 0; code < 256; code++) {
     if (commands.find(static_cast<char>(code)) != std::string::npos) continue;
-    const std::string before = whole_state::snapshot();
+    const std::string before = whole_state::snapshot(state);
     EXPECT_EQ(press(std::string(1, static_cast<char>(code))), "") << "code " << code;
-    EXPECT_EQ(whole_state::snapshot(), before) << "code " << code;
+    EXPECT_EQ(effects_[0], KeyEffect::ignored) << "code " << code;
+    EXPECT_EQ(whole_state::snapshot(state), before) << "code " << code;
   }
 }
 
-// Through exit, not _exit or abort: the handlers registered at start run, and nothing is
-// written.
+// Esc itself only says that the program ends: a front end that ends no process (the page)
+// finds the state as it was.
+TEST_F(Keys, EscChangesNothingAndWritesNothing) {
+  press("DDVRMnr");
+  const std::string before = whole_state::snapshot(state);
+  EXPECT_EQ(press("\x1b"), "");
+  EXPECT_EQ(effects_[0], KeyEffect::end);
+  EXPECT_EQ(whole_state::snapshot(state), before);
+}
+
+// The window's callback: through exit, not _exit or abort, so the handlers registered at
+// start run, and nothing is written to the standard output it echoes on.
 TEST_F(Keys, EscEndsTheProcessWithStatusZero) {
   EXPECT_EXIT(
       {
         static EchoRecorder* seen = &recorder_;
         std::atexit([] { std::fprintf(stderr, "exit handlers ran after %zu bytes\n", seen->text.size()); });
-        press("D");
+        std::cout.rdbuf(&recorder_);
+        keyboard(state, 'D', 0, 0);
+        ASSERT_EQ(seen->text, echoes(noise, {"0.4"}));
         seen->text.clear();
-        keyboard(27, 0, 0);
+        keyboard(state, 27, 0, 0);
       },
       ::testing::ExitedWithCode(0), "exit handlers ran after 0 bytes");
 }

@@ -6,13 +6,15 @@
 #include <new>
 
 #include "controls/keyboard.h"
+#include "frame/program.h"
 #include "frame/state.h"
-#include "simulation/initial_configuration.h"
 
 // The tables are released once each at exit, in the reverse order of their creation: the
-// random source's table first (created by the first draw, after static initialisation), then
-// histogram, wellOffsets, noiseSamples, gradients and positions. The global allocation
-// functions of this test record every release of a table's storage on standard error.
+// random source's table first (created by the first draw, after the others), then histogram,
+// wellOffsets, noiseSamples, gradients and positions. The global allocation functions of this
+// test record every release of a table's storage on standard error. The State below stands
+// for the native program's one, made during static initialisation and released at exit
+// (release_order_window_test watches the real program's).
 
 namespace {
 
@@ -63,20 +65,22 @@ void operator delete[](void* p, std::size_t) noexcept {
 
 namespace {
 
+State programState;
+
 // Esc after start-up, as the window would deliver it.
 TEST(ReleaseAtExit, EveryTableOnceInTheReverseOrderOfCreation) {
   EXPECT_EXIT(
       {
-        placeParticles();
-        watch("shuffleTable", shuffleTable->storage);
-        watch("histogram", histogram.storage);
-        watch("wellOffsets", wellOffsets.storage);
-        watch("noiseSamples", noiseSamples.storage);
-        watch("gradients", gradients.storage);
-        watch("positions", positions.storage);
+        core::start(programState);
+        watch("shuffleTable", programState.shuffleTable->storage);
+        watch("histogram", programState.histogram.storage);
+        watch("wellOffsets", programState.wellOffsets.storage);
+        watch("noiseSamples", programState.noiseSamples.storage);
+        watch("gradients", programState.gradients.storage);
+        watch("positions", programState.positions.storage);
         const ssize_t written = write(2, "released:", 9);
         (void)written;
-        keyboard(27, 0, 0);
+        keyboard(programState, 27, 0, 0);
       },
       ::testing::ExitedWithCode(0),
       "^released: shuffleTable histogram wellOffsets noiseSamples gradients positions$");

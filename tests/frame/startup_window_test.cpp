@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "frame/introduction_text.h"
 #include "support/program.h"
 #include "support/xvfb.h"
 
@@ -12,23 +13,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The introduction as the program must write it, byte for byte.
-std::string introduction() {
-  std::string text(30, '\n');
-  text += "\tBienvenido al programa 'Quelvanta'\n\n\n";
-  text += "Estas son las instrucciones:\n\n";
-  text += "1)Pulse D/d para aumentar/disminuir la intensidad del ruido. Sin ruido por defecto\n\n";
-  text +=
-      "2)Pulse V/v para aumentar/disminuir la profundidad de los pozos de potencial. Sin pozos por "
-      "defecto.\n\n";
-  text += "3)Pulse R/r para cambiar la regularidad de las separaciones entre pozos. Regular por defecto\n\n";
-  text +=
-      "4)El n\xc3\xbamero inicial de part\xc3\xad"
-      "culas es n=200, pero esto puede ser lento en muchos ordenadores. \xc3\x9asese N/n para "
-      "aumentar/disminuir ese valor. Nm\xc3\xa1ximo=1000\n\n";
-  text += "5)Pulse una tecla y luego Enter para empezar. Pulse Esc para salir del programa.";
-  return text;
-}
+// The introduction as the program must write it, byte for byte: the one text the program is
+// built from.
+std::string introduction() { return std::string(introductionText, sizeof introductionText); }
 
 class StartupWindow : public ::testing::Test {
  protected:

@@ -40,67 +40,70 @@ TEST(FixedArray, IsNeverCopiedOrAssigned) {
   static_assert(!std::is_move_assignable_v<FixedArray<int32_t>>);
 }
 
-// The state as static initialisation leaves it, before the initial configuration.
+// A fresh State, as static initialisation leaves the program's, before the initial
+// configuration.
 TEST(StaticInitialisation, ValuesCapacitiesAndZeroTables) {
-  EXPECT_EQ(wellCount, 4);
-  EXPECT_EQ(wellSpacing, 10.0);
-  EXPECT_EQ(plotScaleY, 0.035);
-  EXPECT_EQ(particleCount, 1000);
-  EXPECT_EQ(timeStep, 0.002);
-  EXPECT_EQ(friction, 0.1);
-  EXPECT_EQ(noiseLevel, 0.0);
-  EXPECT_EQ(wellDepth, 0.0);
-  EXPECT_EQ(irregularity, 0.0);
+  const State s;
+  EXPECT_EQ(s.wellCount, 4);
+  EXPECT_EQ(s.wellSpacing, 10.0);
+  EXPECT_EQ(s.plotScaleY, 0.035);
+  EXPECT_EQ(s.particleCount, 1000);
+  EXPECT_EQ(s.timeStep, 0.002);
+  EXPECT_EQ(s.friction, 0.1);
+  EXPECT_EQ(s.noiseLevel, 0.0);
+  EXPECT_EQ(s.wellDepth, 0.0);
+  EXPECT_EQ(s.irregularity, 0.0);
 
-  EXPECT_EQ(plotScaleX, (2.0 / 4) / 10.0);
-  EXPECT_EQ(plotScaleX, 0.05);
-  EXPECT_EQ(noiseAmplitude, 0.0);
-  EXPECT_EQ(mobilityStep, 0.002 / 0.1);
-  EXPECT_EQ(leftEdge, -20.0);
-  EXPECT_EQ(rightEdge, 20.0);
+  EXPECT_EQ(s.plotScaleX, (2.0 / 4) / 10.0);
+  EXPECT_EQ(s.plotScaleX, 0.05);
+  EXPECT_EQ(s.noiseAmplitude, 0.0);
+  EXPECT_EQ(s.mobilityStep, 0.002 / 0.1);
+  EXPECT_EQ(s.leftEdge, -20.0);
+  EXPECT_EQ(s.rightEdge, 20.0);
 
-  EXPECT_EQ(positions.count, 1000);
-  EXPECT_EQ(gradients.count, 1000);
-  EXPECT_EQ(noiseSamples.count, 1000);
-  EXPECT_EQ(wellOffsets.count, 1024);
-  EXPECT_EQ(histogram.count, 60);
-  EXPECT_TRUE(allZero(positions));
-  EXPECT_TRUE(allZero(gradients));
-  EXPECT_TRUE(allZero(noiseSamples));
-  EXPECT_TRUE(allZero(wellOffsets));
-  EXPECT_TRUE(allZero(histogram));
+  EXPECT_EQ(s.positions.count, 1000);
+  EXPECT_EQ(s.gradients.count, 1000);
+  EXPECT_EQ(s.noiseSamples.count, 1000);
+  EXPECT_EQ(s.wellOffsets.count, 1024);
+  EXPECT_EQ(s.histogram.count, 60);
+  EXPECT_TRUE(allZero(s.positions));
+  EXPECT_TRUE(allZero(s.gradients));
+  EXPECT_TRUE(allZero(s.noiseSamples));
+  EXPECT_TRUE(allZero(s.wellOffsets));
+  EXPECT_TRUE(allZero(s.histogram));
 
-  EXPECT_EQ(randomSeed, 121);
-  EXPECT_EQ(secondSeed, 123456789);
-  EXPECT_EQ(lastOutput, 0);
-  EXPECT_EQ(shuffleTable, nullptr);
-  EXPECT_EQ(potentialSum, 0.0);
-  EXPECT_EQ(gradientSum, 0.0);
-  EXPECT_EQ(ratioTextRed, 0.0f);
-  EXPECT_EQ(ratioTextGreen, 0.0f);
-  for (char c : textBuffer) EXPECT_EQ(c, '\0');
+  EXPECT_EQ(s.randomSeed, 121);
+  EXPECT_EQ(s.secondSeed, 123456789);
+  EXPECT_EQ(s.lastOutput, 0);
+  EXPECT_EQ(s.shuffleTable, nullptr);
+  EXPECT_EQ(s.potentialSum, 0.0);
+  EXPECT_EQ(s.gradientSum, 0.0);
+  EXPECT_EQ(s.ratioTextRed, 0.0f);
+  EXPECT_EQ(s.ratioTextGreen, 0.0f);
+  for (char c : s.textBuffer) EXPECT_EQ(c, '\0');
 }
 
 TEST(InitialConfiguration, LowersTheCountButNotTheCapacities) {
-  placeParticles();
-  EXPECT_EQ(particleCount, 200);
-  EXPECT_EQ(positions.count, 1000);
-  EXPECT_EQ(gradients.count, 1000);
-  EXPECT_EQ(noiseSamples.count, 1000);
-  EXPECT_EQ(wellOffsets.count, 1024);
-  EXPECT_EQ(histogram.count, 60);
+  State s;
+  placeParticles(s);
+  EXPECT_EQ(s.particleCount, 200);
+  EXPECT_EQ(s.positions.count, 1000);
+  EXPECT_EQ(s.gradients.count, 1000);
+  EXPECT_EQ(s.noiseSamples.count, 1000);
+  EXPECT_EQ(s.wellOffsets.count, 1024);
+  EXPECT_EQ(s.histogram.count, 60);
   // Particles not yet in play, gradients no frame has stored, offsets no draw reached.
-  EXPECT_TRUE(allZero(positions, 200));
-  EXPECT_TRUE(allZero(gradients));
-  EXPECT_TRUE(allZero(noiseSamples));
-  EXPECT_TRUE(allZero(wellOffsets));
-  EXPECT_TRUE(allZero(histogram));
-  ASSERT_NE(shuffleTable, nullptr);
-  EXPECT_EQ(shuffleTable->count, 32);
+  EXPECT_TRUE(allZero(s.positions, 200));
+  EXPECT_TRUE(allZero(s.gradients));
+  EXPECT_TRUE(allZero(s.noiseSamples));
+  EXPECT_TRUE(allZero(s.wellOffsets));
+  EXPECT_TRUE(allZero(s.histogram));
+  ASSERT_NE(s.shuffleTable, nullptr);
+  EXPECT_EQ(s.shuffleTable->count, 32);
   // Derived values do not depend on the particle count.
-  EXPECT_EQ(plotScaleX, 0.05);
-  EXPECT_EQ(leftEdge, -20.0);
-  EXPECT_EQ(rightEdge, 20.0);
+  EXPECT_EQ(s.plotScaleX, 0.05);
+  EXPECT_EQ(s.leftEdge, -20.0);
+  EXPECT_EQ(s.rightEdge, 20.0);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "frame/program.h"
 #include "frame/state.h"
 #include "simulation/golden_scripts.h"
 #include "simulation/reference_model.h"
@@ -88,33 +90,128 @@ const MathLibrary* detectMathLibrary(std::string& seen) {
   return nullptr;
 }
 
-// The run is compared with the reference before the library's variant is looked at, so
-// that an unknown variant still gets the strongest check.
-void runGolden(const char* particles, Pins MathLibrary::*pins) {
-  State state;
-  reference::Model model;
-  std::ostringstream console;
-  const golden::Played played = golden::play(golden::scriptAt(particles), state, model, console);
+// The variant of this process's math library, or a failure naming what it computed.
+const MathLibrary* mathLibrary() {
+  std::string seen;
+  const MathLibrary* library = detectMathLibrary(seen);
+  if (library == nullptr) {
+    ADD_FAILURE() << "unknown math library variant, its results:\n" << seen;
+  } else {
+    std::printf("math library variant: %s\n", library->name);
+  }
+  return library;
+}
+
+// The differences from the reference a run found on its way and in its end state.
+void expectReference(const State& state, const reference::Model& model, const golden::Played& played) {
   for (const std::string& difference : played.frameDifferences) ADD_FAILURE() << difference;
   golden::compareWithReference(state, model, [](const char* name, int32_t i) {
     ADD_FAILURE() << name << "[" << i << "] differs from the reference";
   });
+}
+
+// The two golden runs: the script's second segment, and the pins of its end.
+struct GoldenCase {
+  const char* name;
+  const char* particles;
+  Pins MathLibrary::*pins;
+};
+const GoldenCase goldenCases[] = {
+    {"TwoHundredParticles", "", &MathLibrary::twoHundredParticles},
+    {"ThousandParticles", golden::thousandParticleKeys, &MathLibrary::thousandParticles},
+};
+
+void PrintTo(const GoldenCase& c, std::ostream* out) { *out << c.name; }
+
+class GoldenRun : public testing::TestWithParam<GoldenCase> {};
+
+// The run is compared with the reference before the library's variant is looked at, so
+// that an unknown variant still gets the strongest check.
+TEST_P(GoldenRun, EndsInThePinnedStateAndFrames) {
+  State state;
+  reference::Model model;
+  std::ostringstream console;
+  const golden::Played played = golden::play(golden::scriptAt(GetParam().particles), state, model, console);
+  expectReference(state, model, played);
   const Pins got{whole_state::hash(state), played.framesHash};
   std::printf("%d frames; state hash 0x%016llx, frames hash 0x%016llx\n", played.frames,
               static_cast<unsigned long long>(got.state), static_cast<unsigned long long>(got.frames));
 
-  std::string seen;
-  const MathLibrary* library = detectMathLibrary(seen);
-  ASSERT_NE(library, nullptr) << "unknown math library variant, its results:\n" << seen;
-  std::printf("math library variant: %s\n", library->name);
-  EXPECT_EQ(got.state, (library->*pins).state);
-  EXPECT_EQ(got.frames, (library->*pins).frames);
+  const MathLibrary* library = mathLibrary();
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(got.state, (library->*GetParam().pins).state);
+  EXPECT_EQ(got.frames, (library->*GetParam().pins).frames);
 }
 
-TEST(GoldenRun, TwoHundredParticles) { runGolden("", &MathLibrary::twoHundredParticles); }
+// Two States played side by side, a segment of the script on one, then the same segment on
+// the other: after every segment they are the same to the last byte, and both end in the
+// pinned state and frames. Anything the two shared (a table, a cached curve, a generator's
+// word) would make the second of each pair part from the first.
+TEST_P(GoldenRun, TwoStatesSideBySideEndInThePinnedStateAndFrames) {
+  State first;
+  State second;
+  reference::Model firstModel;
+  reference::Model secondModel;
+  std::ostringstream firstConsole;
+  std::ostringstream secondConsole;
+  golden::Player firstPlayer(first, firstModel, firstConsole);
+  golden::Player secondPlayer(second, secondModel, secondConsole);
+  int32_t segments = 0;
+  for (const golden::Segment& segment : golden::scriptAt(GetParam().particles)) {
+    firstPlayer.play(segment);
+    secondPlayer.play(segment);
+    segments++;
+    ASSERT_TRUE(whole_state::snapshot(first) == whole_state::snapshot(second))
+        << "the States part after segment " << segments << " (\"" << segment.letters << "\")";
+  }
+  EXPECT_EQ(firstConsole.str(), secondConsole.str());
+  expectReference(first, firstModel, firstPlayer.played());
+  expectReference(second, secondModel, secondPlayer.played());
 
-TEST(GoldenRun, ThousandParticles) {
-  runGolden(golden::thousandParticleKeys, &MathLibrary::thousandParticles);
+  const MathLibrary* library = mathLibrary();
+  ASSERT_NE(library, nullptr);
+  const Pins& pins = library->*GetParam().pins;
+  for (const auto& [state, played] :
+       {std::pair<const State*, const golden::Played*>{&first, &firstPlayer.played()},
+        {&second, &secondPlayer.played()}}) {
+    EXPECT_EQ(whole_state::hash(*state), pins.state);
+    EXPECT_EQ(played->framesHash, pins.frames);
+  }
+}
+
+// The frame's writes alone, with no description built and nothing painted, as every headless
+// run moves the simulation on: the same end state as the run that builds every frame.
+TEST_P(GoldenRun, HeadlessFramesEndInThePinnedState) {
+  State state;
+  reference::Model model;
+  std::ostringstream console;
+  golden::Player player(state, model, console, golden::Player::headless);
+  for (const golden::Segment& segment : golden::scriptAt(GetParam().particles)) player.play(segment);
+  expectReference(state, model, player.played());
+  EXPECT_GT(player.played().frames, 1000);
+
+  const MathLibrary* library = mathLibrary();
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(whole_state::hash(state), (library->*GetParam().pins).state);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, GoldenRun, testing::ValuesIn(goldenCases),
+                         [](const testing::TestParamInfo<GoldenCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A State left alone keeps every byte while another goes through a whole run: its start,
+// keys, steps and frames.
+TEST(TwoStates, SteppingOneLeavesTheOtherUntouched) {
+  State other;
+  core::start(other);
+  core::step(other);
+  const std::string before = whole_state::snapshot(other);
+  State state;
+  reference::Model model;
+  std::ostringstream console;
+  golden::play(golden::scriptAt(""), state, model, console);
+  EXPECT_TRUE(whole_state::snapshot(other) == before);
 }
 
 }  // namespace

@@ -8,14 +8,14 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <type_traits>
 #include <vector>
 
-#include <ostream>
-
 #include "frame/program.h"
 #include "frame/state.h"
+#include "simulation/frame_writes.h"
 #include "simulation/reference_model.h"
 #include "simulation/whole_state.h"
 
@@ -163,56 +163,85 @@ struct Played {
   int32_t frames = 0;
 };
 
-// Plays a script on the program's state and on the reference: at every frame the histogram
-// the frame reads and the description it builds are compared with the reference's. The keys'
-// echoes go to console.
-inline Played play(const std::vector<Segment>& script, State& state, reference::Model& model,
-                   std::ostream& console) {
-  // A fresh frame, so that no curve is kept from another run.
-  const auto kept = std::make_unique<core::Frame>();
-  core::Frame& frame = *kept;
-  Played played;
-  const auto differs = [&played](const std::string& what) {
-    if (played.frameDifferences.size() < 20)
-      played.frameDifferences.push_back("frame " + std::to_string(played.frames) + ": " + what);
-  };
-  for (const Segment& segment : script) {
+// Plays scripts on the program's state and on the reference side by side, a segment at a
+// time, with one frame kept from each frame to the next: at every frame the histogram the
+// frame reads and the description it builds are compared with the reference's. The keys'
+// echoes go to console. A headless player runs only the frame's writes (writeFrame), as the
+// fuzzer, the soak and the benchmarks do: no description is built, none is compared or hashed.
+class Player {
+ public:
+  enum Frames { described, headless };
+
+  Player(State& state, reference::Model& model, std::ostream& console, Frames frames = described)
+      : state_(state), model_(model), console_(console), frames_(frames) {}
+
+  void play(const Segment& segment) {
     for (int32_t n = 0; n < segment.times; n++) {
-      for (const char* c = segment.letters; *c != '\0'; c++) {
-        switch (*c) {
-          case 'p':
-            core::start(state);
-            model.place();
-            break;
-          case 'f': {
-            for (int32_t bin = 0; bin < histogramBins; bin++) {
-              if (state.histogram[bin] != model.histogram[static_cast<size_t>(bin)])
-                differs("histogram[" + std::to_string(bin) + "]");
-            }
-            core::frame(state, frame);
-            const reference::Frame wanted = model.frame();
-            compareFrames(frame.description, wanted, [&](const char* name, int32_t i) {
-              differs(std::string(name) + "[" + std::to_string(i) + "]");
-            });
-            played.framesHash = hashFrame(frame.description, played.framesHash);
-            played.frames++;
-            break;
-          }
-          case 's':
-            core::step(state);
-            model.step();
-            break;
-          case ' ':
-            break;
-          default:
-            core::key(state, static_cast<unsigned char>(*c), console);
-            model.key(*c);
-            break;
-        }
-      }
+      for (const char* c = segment.letters; *c != '\0'; c++) playLetter(*c);
     }
   }
-  return played;
+
+  const Played& played() const { return played_; }
+
+ private:
+  void differs(const std::string& what) {
+    if (played_.frameDifferences.size() < 20)
+      played_.frameDifferences.push_back("frame " + std::to_string(played_.frames) + ": " + what);
+  }
+
+  void playLetter(char c) {
+    switch (c) {
+      case 'p':
+        core::start(state_);
+        model_.place();
+        break;
+      case 'f': {
+        for (int32_t bin = 0; bin < histogramBins; bin++) {
+          if (state_.histogram[bin] != model_.histogram[static_cast<size_t>(bin)])
+            differs("histogram[" + std::to_string(bin) + "]");
+        }
+        if (frames_ == headless) {
+          writeFrame(state_, frame_->readings);
+          model_.frame();
+        } else {
+          core::frame(state_, *frame_);
+          const reference::Frame wanted = model_.frame();
+          compareFrames(frame_->description, wanted, [&](const char* name, int32_t i) {
+            differs(std::string(name) + "[" + std::to_string(i) + "]");
+          });
+          played_.framesHash = hashFrame(frame_->description, played_.framesHash);
+        }
+        played_.frames++;
+        break;
+      }
+      case 's':
+        core::step(state_);
+        model_.step();
+        break;
+      case ' ':
+        break;
+      default:
+        core::key(state_, static_cast<unsigned char>(c), console_);
+        model_.key(c);
+        break;
+    }
+  }
+
+  State& state_;
+  reference::Model& model_;
+  std::ostream& console_;
+  const Frames frames_;
+  // A frame of the player's own, so that no curve is kept from another run.
+  const std::unique_ptr<core::Frame> frame_ = std::make_unique<core::Frame>();
+  Played played_;
+};
+
+// Plays a whole script (Player).
+inline Played play(const std::vector<Segment>& script, State& state, reference::Model& model,
+                   std::ostream& console) {
+  Player player(state, model, console);
+  for (const Segment& segment : script) player.play(segment);
+  return player.played();
 }
 
 }  // namespace golden

@@ -3,42 +3,46 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
 
 #include "controls/keyboard.h"
 #include "frame/state.h"
 #include "reliability/allocation_counter.h"
+#include "simulation/frame_writes.h"
 #include "simulation/parameters.h"
 #include "simulation/reference_model.h"
 #include "simulation/time_step.h"
 #include "simulation/whole_state.h"
-#include "support/headless_frame.h"
 
 namespace {
 
 // The start state: runs of 25 alternating between +b and -b, no offsets, an empty histogram,
 // and exactly the four draws of the offsets (compared with a generator in exact arithmetic).
 TEST(PlaceParticles, EightGroupsOffsetsAndFourDraws) {
-  for (int32_t i = 0; i < maxParticleCount; i++) positions[i] = -3.25;
-  for (int32_t k = 0; k < 6; k++) wellOffsets[k] = 0.6;
-  for (int32_t bin = 0; bin < histogramBins; bin++) histogram[bin] = 7;
+  State s;
+  for (int32_t i = 0; i < maxParticleCount; i++) s.positions[i] = -3.25;
+  for (int32_t k = 0; k < 6; k++) s.wellOffsets[k] = 0.6;
+  for (int32_t bin = 0; bin < histogramBins; bin++) s.histogram[bin] = 7;
 
-  placeParticles();
+  placeParticles(s);
 
-  EXPECT_EQ(particleCount, 200);
+  EXPECT_EQ(s.particleCount, 200);
   const double sites[8] = {10.0, -10.0, 10.0, -10.0, 10.0, -10.0, 10.0, -10.0};
-  for (int32_t i = 0; i < 200; i++) EXPECT_EQ(positions[i], sites[i / 25]) << "particle " << i;
-  for (int32_t i = 200; i < maxParticleCount; i++) ASSERT_EQ(positions[i], -3.25) << "particle " << i;
-  for (int32_t k = 0; k < 4; k++) EXPECT_EQ(wellOffsets[k], 0.0) << "well " << k;
-  EXPECT_EQ(wellOffsets[4], 0.6);
-  for (int32_t bin = 0; bin < histogramBins; bin++) EXPECT_EQ(histogram[bin], 0) << "bin " << bin;
+  for (int32_t i = 0; i < 200; i++) EXPECT_EQ(s.positions[i], sites[i / 25]) << "particle " << i;
+  for (int32_t i = 200; i < maxParticleCount; i++) ASSERT_EQ(s.positions[i], -3.25) << "particle " << i;
+  for (int32_t k = 0; k < 4; k++) EXPECT_EQ(s.wellOffsets[k], 0.0) << "well " << k;
+  EXPECT_EQ(s.wellOffsets[4], 0.6);
+  for (int32_t bin = 0; bin < histogramBins; bin++) EXPECT_EQ(s.histogram[bin], 0) << "bin " << bin;
 
   reference::Generator g;
   for (int k = 0; k < 4; k++) g.draw();
-  EXPECT_EQ(randomSeed, g.randomSeed);
-  EXPECT_EQ(secondSeed, g.secondSeed);
-  EXPECT_EQ(lastOutput, g.lastOutput);
-  ASSERT_NE(shuffleTable, nullptr);
-  for (int32_t n = 0; n < 32; n++) EXPECT_EQ((*shuffleTable)[n], g.shuffleTable[n]) << "entry " << n;
+  EXPECT_EQ(s.randomSeed, g.randomSeed);
+  EXPECT_EQ(s.secondSeed, g.secondSeed);
+  EXPECT_EQ(s.lastOutput, g.lastOutput);
+  ASSERT_NE(s.shuffleTable, nullptr);
+  for (int32_t n = 0; n < 32; n++) EXPECT_EQ((*s.shuffleTable)[n], g.shuffleTable[n]) << "entry " << n;
 }
 
 struct DistanceCase {
@@ -55,13 +59,14 @@ class StartDistance : public testing::TestWithParam<DistanceCase> {};
 // b = wellCount * wellSpacing / 4 in double, then through a float; with a spacing of 0.1
 // the float rounding shows.
 TEST_P(StartDistance, PassesThroughAFloat) {
+  State s;
   const DistanceCase& c = GetParam();
-  setWellCount(c.wells);
+  setWellCount(s, c.wells);
   // No key changes the spacing, so it has no setter; other spacings show the float rounding.
-  wellSpacing = c.spacing;
-  placeParticles();
+  s.wellSpacing = c.spacing;
+  placeParticles(s);
   for (int32_t i = 0; i < 200; i++)
-    ASSERT_EQ(positions[i], (i / 25) % 2 == 0 ? c.site : -c.site) << "particle " << i;
+    ASSERT_EQ(s.positions[i], (i / 25) % 2 == 0 ? c.site : -c.site) << "particle " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,45 +76,61 @@ INSTANTIATE_TEST_SUITE_P(
                     DistanceCase{"floatRounding", 4, 0.1, 0.100000001490116119384765625}),
     [](const testing::TestParamInfo<DistanceCase>& info) { return std::string(info.param.name); });
 
-// Keys as the window takes them, "s" a step, "f" a frame's state work.
-void play(const char* script) {
+// Keys as the window takes them, "s" a step, "f" a frame's writes. The echoes go to a
+// console that takes nothing, so that writing them allocates nothing either.
+void play(State& s, FrameReadings& readings, const char* script) {
+  std::ostream console(nullptr);
   for (const char* c = script; *c != '\0'; c++) {
     if (*c == 's') {
-      stepSimulation();
+      stepSimulation(s);
     } else if (*c == 'f') {
-      buildHeadlessFrame();
+      writeFrame(s, readings);
     } else {
-      keyboard(static_cast<unsigned char>(*c), 0, 0);
+      pressKey(s, static_cast<unsigned char>(*c), console);
     }
   }
 }
 
-// From whatever state a run left, the start state comes back byte for byte, as a fresh
-// process has it, without an allocation; and the same run from there ends the same way.
-TEST(StartState, RestoredAfterAnyRunEqualsAFreshStart) {
-  const std::string atLoad = whole_state::snapshot();
-  placeParticles();
-  const std::string atStart = whole_state::snapshot();
+// Whatever run another State went through, a fresh one holds the values at load and, once
+// placed, the start state byte for byte; it takes its storage as it is made and at its first
+// draw, none while it runs, and the same run from there ends the same way.
+TEST(StartState, AFreshStateAfterAnyRunEqualsAFreshStart) {
+  const auto firstReadings = std::make_unique<FrameReadings>();
+  const auto secondReadings = std::make_unique<FrameReadings>();
+  State first;
+  const std::string atLoad = whole_state::snapshot(first);
+  placeParticles(first);
+  const std::string atStart = whole_state::snapshot(first);
   const char* const run = "fDDVVRsfsfMNNNsfsfsfsfRmsfsssf";
-  play(run);
-  const std::string afterRun = whole_state::snapshot();
+  play(first, *firstReadings, run);
+  const std::string afterRun = whole_state::snapshot(first);
   ASSERT_NE(afterRun, atStart);
 
   // Far from the start: negative noise, a thousand wells, no particles, bins left full.
-  play("ddddddrrMMMMMMMMsfnnnnnnnnnnsssvvvNNNNs");
-  restoreLoadValues();
-  EXPECT_TRUE(whole_state::snapshot() == atLoad) << "the values at load";
-
-  play("DDMMMRNNNsfs");
+  play(first, *firstReadings, "ddddddrrMMMMMMMMsfnnnnnnnnnnsssvvvNNNNs");
   allocation_counter::start();
-  restoreStartState();
-  allocation_counter::stop();
-  EXPECT_TRUE(whole_state::snapshot() == atStart) << "the start state";
-  EXPECT_EQ(allocation_counter::newCalls(), 0u);
-  EXPECT_EQ(allocation_counter::mallocCalls(), 0u);
+  {
+    State second;
+    allocation_counter::stop();
+    // The five tables at creation, then the random source's table and its holder at the
+    // first draw; operator new's own are the only calls of the C allocator.
+    EXPECT_EQ(allocation_counter::newCalls(), 5u);
+    EXPECT_EQ(allocation_counter::mallocCalls(), 5u);
+    EXPECT_TRUE(whole_state::snapshot(second) == atLoad) << "the values at load";
+    allocation_counter::start();
+    placeParticles(second);
+    allocation_counter::stop();
+    EXPECT_EQ(allocation_counter::newCalls(), 2u);
+    EXPECT_EQ(allocation_counter::mallocCalls(), 2u);
+    EXPECT_TRUE(whole_state::snapshot(second) == atStart) << "the start state";
 
-  play(run);
-  EXPECT_TRUE(whole_state::snapshot() == afterRun) << "the same run from the restored start";
+    allocation_counter::start();
+    play(second, *secondReadings, run);
+    allocation_counter::stop();
+    EXPECT_TRUE(whole_state::snapshot(second) == afterRun) << "the same run from a fresh start";
+    EXPECT_EQ(allocation_counter::newCalls(), 0u);
+    EXPECT_EQ(allocation_counter::mallocCalls(), 0u);
+  }
 }
 
 }  // namespace

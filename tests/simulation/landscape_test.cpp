@@ -21,14 +21,14 @@ uint64_t bitsOf(double value) {
   return bits;
 }
 
-std::vector<double> offsetTable() {
-  return std::vector<double>(wellOffsets.storage, wellOffsets.storage + wellOffsets.count);
+std::vector<double> offsetTable(const State& s) {
+  return std::vector<double>(s.wellOffsets.storage, s.wellOffsets.storage + s.wellOffsets.count);
 }
 
-void setOffsets(const std::vector<double>& values) {
-  for (int32_t k = 0; k < wellOffsets.count; k++)
-    wellOffsets[k] = k < static_cast<int32_t>(values.size()) ? values[k] : 0.0;
-  refreshWellOffsetBound();
+void setOffsets(State& s, const std::vector<double>& values) {
+  for (int32_t k = 0; k < s.wellOffsets.count; k++)
+    s.wellOffsets[k] = k < static_cast<int32_t>(values.size()) ? values[k] : 0.0;
+  refreshWellOffsetBound(s);
 }
 
 struct ValueCase {
@@ -47,13 +47,14 @@ class PotentialValues : public testing::TestWithParam<ValueCase> {};
 
 // Closed forms of single wells; the other wells add tails of at most about exp(-25).
 TEST_P(PotentialValues, MatchTheWellShapes) {
+  State s;
   const ValueCase& c = GetParam();
-  setWellCount(c.wells);
-  setWellDepth(c.depth);
-  setOffsets(c.offsets);
-  evaluatePotential(c.x);
-  EXPECT_NEAR(potentialSum, c.potential, 1e-15);
-  EXPECT_NEAR(gradientSum, c.gradient, 1e-15);
+  setWellCount(s, c.wells);
+  setWellDepth(s, c.depth);
+  setOffsets(s, c.offsets);
+  evaluatePotential(s, c.x);
+  EXPECT_NEAR(s.potentialSum, c.potential, 1e-15);
+  EXPECT_NEAR(s.gradientSum, c.gradient, 1e-15);
 }
 
 const double e25 = std::exp(-0.25);
@@ -91,14 +92,15 @@ INSTANTIATE_TEST_SUITE_P(
 // beyond it, for many well counts and irregular offsets: whatever shortcut the evaluation
 // takes must not change a single bit.
 TEST(Potential, EqualsThePlainSumToTheLastBit) {
+  State s;
   reference::Generator g;
   for (int32_t wells : {2, 3, 4, 8, 16, 64, 1024}) {
     for (double spread : {0.0, 1.0, 3.0, 40.0}) {
       std::vector<double> offsets(maxWellCount);
       for (auto& offset : offsets) offset = (g.draw() - 0.5) * spread;
-      setOffsets(offsets);
-      setWellCount(wells);
-      setWellDepth(1.0 + spread);
+      setOffsets(s, offsets);
+      setWellCount(s, wells);
+      setWellDepth(s, 1.0 + spread);
       const double reach = wells * 5.0 + 40.0;
       std::vector<double> xs = {0.0,
                                 -0.0,
@@ -109,15 +111,19 @@ TEST(Potential, EqualsThePlainSumToTheLastBit) {
                                 4.9e-324};
       for (double x = -reach; x <= reach; x += 0.0731 + wells * 0.01) xs.push_back(x);
       for (double x : xs) {
-        evaluatePotential(x);
-        const reference::Sums expected = reference::potential(x, wells, wellSpacing, wellDepth, offsets);
-        ASSERT_EQ(bitsOf(potentialSum), bitsOf(expected.potential))
+        evaluatePotential(s, x);
+        const reference::Sums expected = reference::potential(x, wells, s.wellSpacing, s.wellDepth, offsets);
+        ASSERT_EQ(bitsOf(s.potentialSum), bitsOf(expected.potential))
             << wells << " wells, spread " << spread << ", x " << x;
-        ASSERT_EQ(bitsOf(gradientSum), bitsOf(expected.gradient))
+        ASSERT_EQ(bitsOf(s.gradientSum), bitsOf(expected.gradient))
             << wells << " wells, spread " << spread << ", x " << x;
+        // The reading without writes gives the same bits.
+        const PotentialSums read = potentialAt(s, x);
+        ASSERT_EQ(bitsOf(read.potential), bitsOf(expected.potential)) << wells << " wells, x " << x;
+        ASSERT_EQ(bitsOf(read.gradient), bitsOf(expected.gradient)) << wells << " wells, x " << x;
       }
-      evaluatePotential(std::nan(""));
-      EXPECT_TRUE(std::isnan(potentialSum));
+      evaluatePotential(s, std::nan(""));
+      EXPECT_TRUE(std::isnan(s.potentialSum));
     }
   }
 }
@@ -127,16 +133,16 @@ TEST(Potential, EqualsThePlainSumToTheLastBit) {
 // searched where the rewrite gives other bits, and the program must give the written order.
 enum class Rewrite { squareByProduct, offsetFirst, sumFromTheLeft };
 
-reference::Sums rewritten(Rewrite rewrite, double x, const std::vector<double>& offsets) {
+reference::Sums rewritten(const State& state, Rewrite rewrite, double x, const std::vector<double>& offsets) {
   reference::Sums s;
-  const int32_t half = wellCount / 2;
+  const int32_t half = state.wellCount / 2;
   for (int32_t n = 0; n < 2 * half; n++) {
     const int32_t i = rewrite == Rewrite::sumFromTheLeft ? half - 1 - n : -half + n;
     const double r = rewrite == Rewrite::offsetFirst
-                         ? static_cast<double>(i) * wellSpacing + (x + offsets[half + i])
-                         : (static_cast<double>(i) * wellSpacing + x) + offsets[half + i];
+                         ? static_cast<double>(i) * state.wellSpacing + (x + offsets[half + i])
+                         : (static_cast<double>(i) * state.wellSpacing + x) + offsets[half + i];
     const double square = rewrite == Rewrite::squareByProduct ? r * r : std::pow(r, 2.0);
-    const double term = std::exp(-square) * (-wellDepth);
+    const double term = std::exp(-square) * (-state.wellDepth);
     s.potential = s.potential + term;
     s.gradient = ((-2.0 * term) * r) + s.gradient;
   }
@@ -148,22 +154,24 @@ void PrintTo(Rewrite rewrite, std::ostream* out) { *out << static_cast<int>(rewr
 class WrittenOrder : public testing::TestWithParam<Rewrite> {};
 
 TEST_P(WrittenOrder, IsKeptWhereARewriteDiffers) {
-  setWellCount(4);
-  setWellDepth(1.0);
+  State s;
+  setWellCount(s, 4);
+  setWellDepth(s, 1.0);
   // Three wells overlap near 10, so the order of the sums shows in the bits too.
   const std::vector<double> offsets = {9.37, -0.813, -9.6, 0.291};
-  setOffsets(offsets);
+  setOffsets(s, offsets);
   int32_t differing = 0;
   for (double x = -22.0; x < 22.0 && differing < 5; x += 0.000913 * 0.25) {
-    const reference::Sums other = rewritten(GetParam(), x, offsetTable());
-    const reference::Sums written = reference::potential(x, wellCount, wellSpacing, wellDepth, offsetTable());
+    const reference::Sums other = rewritten(s, GetParam(), x, offsetTable(s));
+    const reference::Sums written =
+        reference::potential(x, s.wellCount, s.wellSpacing, s.wellDepth, offsetTable(s));
     if (bitsOf(other.potential) == bitsOf(written.potential) &&
         bitsOf(other.gradient) == bitsOf(written.gradient))
       continue;
     differing++;
-    evaluatePotential(x);
-    EXPECT_EQ(bitsOf(potentialSum), bitsOf(written.potential)) << "x " << x;
-    EXPECT_EQ(bitsOf(gradientSum), bitsOf(written.gradient)) << "x " << x;
+    evaluatePotential(s, x);
+    EXPECT_EQ(bitsOf(s.potentialSum), bitsOf(written.potential)) << "x " << x;
+    EXPECT_EQ(bitsOf(s.gradientSum), bitsOf(written.gradient)) << "x " << x;
   }
   EXPECT_EQ(differing, 5);
 }
@@ -185,35 +193,36 @@ INSTANTIATE_TEST_SUITE_P(Rewrites, WrittenOrder,
 // One deviate per well in ascending order, scaled around 0.5; with no irregularity the draws
 // still happen and every offset is 0. Entries past wellCount keep their values.
 TEST(RandomizeWellOffsets, OneDrawPerWellInOrder) {
+  State s;
   reference::Generator g;
-  setOffsets(std::vector<double>(maxWellCount, 9.0));
-  setWellCount(4);
+  setOffsets(s, std::vector<double>(maxWellCount, 9.0));
+  setWellCount(s, 4);
   // The irregularity set past its setter: the test runs the redraw itself.
-  irregularity = 0.0;
-  randomizeWellOffsets();
+  s.irregularity = 0.0;
+  randomizeWellOffsets(s);
   for (int32_t k = 0; k < 4; k++) {
     g.draw();
-    EXPECT_EQ(wellOffsets[k], 0.0) << k;
+    EXPECT_EQ(s.wellOffsets[k], 0.0) << k;
   }
-  EXPECT_EQ(wellOffsets[4], 9.0);
-  EXPECT_EQ(randomSeed, g.randomSeed);
+  EXPECT_EQ(s.wellOffsets[4], 9.0);
+  EXPECT_EQ(s.randomSeed, g.randomSeed);
 
-  setWellCount(8);
-  irregularity = 2.0;
-  randomizeWellOffsets();
+  setWellCount(s, 8);
+  s.irregularity = 2.0;
+  randomizeWellOffsets(s);
   for (int32_t k = 0; k < 8; k++) {
     const double expected = (g.draw() - 0.5) * 2.0;
-    EXPECT_EQ(bitsOf(wellOffsets[k]), bitsOf(expected)) << k;
-    EXPECT_GT(wellOffsets[k], -1.0);
-    EXPECT_LT(wellOffsets[k], 1.0);
+    EXPECT_EQ(bitsOf(s.wellOffsets[k]), bitsOf(expected)) << k;
+    EXPECT_GT(s.wellOffsets[k], -1.0);
+    EXPECT_LT(s.wellOffsets[k], 1.0);
   }
-  EXPECT_EQ(wellOffsets[8], 9.0);
-  EXPECT_EQ(secondSeed, g.secondSeed);
+  EXPECT_EQ(s.wellOffsets[8], 9.0);
+  EXPECT_EQ(s.secondSeed, g.secondSeed);
 
   // The bound the evaluation relies on follows the new draw.
   double largest = 0.0;
-  for (int32_t k = 0; k < maxWellCount; k++) largest = std::fmax(largest, std::fabs(wellOffsets[k]));
-  EXPECT_EQ(wellOffsetBound, largest);
+  for (int32_t k = 0; k < maxWellCount; k++) largest = std::fmax(largest, std::fabs(s.wellOffsets[k]));
+  EXPECT_EQ(s.wellOffsetBound, largest);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
+#include <sstream>
 #include <string>
 
 #include "controls/keyboard.h"
@@ -21,7 +21,7 @@ struct Keyed {
 struct SetterCase {
   const char* name;
   const char* keys;
-  void (*set)(const Keyed&);
+  void (*set)(State&, const Keyed&);
 };
 
 void PrintTo(const SetterCase& c, std::ostream* out) { *out << c.keys; }
@@ -32,23 +32,24 @@ class Setter : public testing::TestWithParam<SetterCase> {};
 // byte: the same derived values, and for R and r the same draws of the offsets.
 TEST_P(Setter, LeavesTheStateItsKeysLeave) {
   const SetterCase& c = GetParam();
-  std::cout.setstate(std::ios::badbit);  // the echoes are tested with the keys
-  restoreStartState();
-  for (const char* k = c.keys; *k != '\0'; k++) keyboard(static_cast<unsigned char>(*k), 0, 0);
-  std::cout.clear();
-  const Keyed keyed{noiseLevel, wellDepth, irregularity, wellCount, particleCount};
-  const std::string byKeys = whole_state::snapshot();
+  State byKeys;
+  placeParticles(byKeys);
+  std::ostringstream console;  // the echoes are tested with the keys
+  for (const char* k = c.keys; *k != '\0'; k++) pressKey(byKeys, static_cast<unsigned char>(*k), console);
+  const Keyed keyed{byKeys.noiseLevel, byKeys.wellDepth, byKeys.irregularity, byKeys.wellCount,
+                    byKeys.particleCount};
 
-  restoreStartState();
-  c.set(keyed);
-  EXPECT_TRUE(whole_state::snapshot() == byKeys);
+  State bySetter;
+  placeParticles(bySetter);
+  c.set(bySetter, keyed);
+  EXPECT_TRUE(whole_state::snapshot(bySetter) == whole_state::snapshot(byKeys));
 }
 
-void noise(const Keyed& k) { setNoiseLevel(k.noise); }
-void depth(const Keyed& k) { setWellDepth(k.depth); }
-void irregular(const Keyed& k) { setIrregularity(k.irregularity); }
-void wells(const Keyed& k) { setWellCount(k.wells); }
-void particles(const Keyed& k) { setParticleCount(k.particles); }
+void noise(State& s, const Keyed& k) { setNoiseLevel(s, k.noise); }
+void depth(State& s, const Keyed& k) { setWellDepth(s, k.depth); }
+void irregular(State& s, const Keyed& k) { setIrregularity(s, k.irregularity); }
+void wells(State& s, const Keyed& k) { setWellCount(s, k.wells); }
+void particles(State& s, const Keyed& k) { setParticleCount(s, k.particles); }
 
 INSTANTIATE_TEST_SUITE_P(
     Parameters, Setter,

@@ -3,14 +3,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <sstream>
 #include <vector>
 
 #include "controls/keyboard.h"
 #include "frame/state.h"
+#include "simulation/frame_writes.h"
 #include "simulation/initial_configuration.h"
 #include "simulation/parameters.h"
 #include "simulation/time_step.h"
-#include "support/headless_frame.h"
 
 // Every run starts from the fixed seed, so each result below is the same number in every
 // build; the tolerances are statistical all the same, set from the sampling error.
@@ -18,14 +20,14 @@
 namespace {
 
 // Two wells (the fewest the sum has), at 10 and 0, every particle at 0, noise T, depth V.
-void startInTheWellAtZero(int32_t count, double noise, double depth) {
-  placeParticles();
-  setParticleCount(count);
-  setWellCount(2);
-  setNoiseLevel(noise);
-  setWellDepth(depth);
-  for (int32_t i = 0; i < count; i++) positions[i] = 0.0;
-  buildHeadlessFrame();
+void startInTheWellAtZero(State& s, FrameReadings& readings, int32_t count, double noise, double depth) {
+  placeParticles(s);
+  setParticleCount(s, count);
+  setWellCount(s, 2);
+  setNoiseLevel(s, noise);
+  setWellDepth(s, depth);
+  for (int32_t i = 0; i < count; i++) s.positions[i] = 0.0;
+  writeFrame(s, readings);
 }
 
 // U(x) of the two wells, written out.
@@ -46,13 +48,15 @@ void PrintTo(const HarmonicCase& c, std::ostream* out) { *out << "V " << c.depth
 class HarmonicVariance : public testing::TestWithParam<HarmonicCase> {};
 
 TEST_P(HarmonicVariance, IsTheSchemesExactStationaryVariance) {
+  State s;
+  const auto readings = std::make_unique<FrameReadings>();
   const HarmonicCase c = GetParam();
   const int32_t count = 200;
-  startInTheWellAtZero(count, c.noise, c.depth);
+  startInTheWellAtZero(s, *readings, count, c.noise, c.depth);
   const double k = 2.0 * c.depth;
   auto step = [&] {
-    stepSimulation();
-    for (int32_t i = 0; i < count; i++) gradients[i] = k * positions[i];
+    stepSimulation(s);
+    for (int32_t i = 0; i < count; i++) s.gradients[i] = k * s.positions[i];
   };
   for (int32_t n = 0; n < 1000; n++) step();
   double sum = 0.0;
@@ -61,14 +65,14 @@ TEST_P(HarmonicVariance, IsTheSchemesExactStationaryVariance) {
   for (int32_t n = 0; n < steps; n++) {
     step();
     for (int32_t i = 0; i < count; i++) {
-      sum += positions[i];
-      squares += positions[i] * positions[i];
+      sum += s.positions[i];
+      squares += s.positions[i] * s.positions[i];
     }
   }
   const double samples = static_cast<double>(steps) * count;
   const double mean = sum / samples;
   const double variance = squares / samples;
-  const double expected = (c.noise / k) / (1.0 - k * timeStep / (2.0 * friction));
+  const double expected = (c.noise / k) / (1.0 - k * s.timeStep / (2.0 * s.friction));
   // Successive samples are correlated with rho = 1 - k dt / friction (0.96 at V = 1, 0.84 at
   // V = 4); 200 x 20000 samples are worth N (1 - rho^2) / (1 + rho^2), 163 000 and 690 000
   // independent ones, so the variance is known to 0.35 % and 0.17 % (one sigma). The
@@ -97,10 +101,12 @@ double chiSquareLimit(int32_t freedom) {
 // approximation's would be T / 2V = 0.040. (At T / V = 0.1 one particle of this run makes an
 // excursion beyond 3 onto the flat rim and back, where the density is not the well's.)
 TEST(BoltzmannDistribution, OfTheGaussianWell) {
+  State s;
+  const auto readings = std::make_unique<FrameReadings>();
   const double depth = 1.0;
   const double noise = 0.08;
   const int32_t count = 200;
-  startInTheWellAtZero(count, noise, depth);
+  startInTheWellAtZero(s, *readings, count, noise, depth);
 
   // Bins 0.05 wide over [-1, 1], the outer ones merged below until each expects enough
   // counts; the two ends reach to -3 and 3.
@@ -133,8 +139,8 @@ TEST(BoltzmannDistribution, OfTheGaussianWell) {
   // Successive positions are correlated (0.96 per step near the bottom, more on the flanks);
   // one sample every 400 steps makes them independent for practical purposes.
   for (int32_t n = 0; n < 2000; n++) {
-    stepSimulation();
-    buildHeadlessFrame();
+    stepSimulation(s);
+    writeFrame(s, *readings);
   }
   std::vector<double> counted(bins, 0.0);
   double squares = 0.0;
@@ -142,11 +148,11 @@ TEST(BoltzmannDistribution, OfTheGaussianWell) {
   int32_t outside = 0;
   for (int32_t round = 0; round < 100; round++) {
     for (int32_t n = 0; n < 400; n++) {
-      stepSimulation();
-      buildHeadlessFrame();
+      stepSimulation(s);
+      writeFrame(s, *readings);
     }
     for (int32_t i = 0; i < count; i++) {
-      const double x = positions[i];
+      const double x = s.positions[i];
       if (!(std::fabs(x) < reach)) {
         outside++;
         continue;
@@ -200,14 +206,16 @@ TEST(BoltzmannDistribution, OfTheGaussianWell) {
 // Particles that reach the other well (|x - 10| < 2) from the one at 0, in 10 000 steps
 // (20 time units) of 200 particles: the escape rate goes as exp(-V / T).
 int32_t particlesThatHopped(double noise) {
+  State s;
+  const auto readings = std::make_unique<FrameReadings>();
   const int32_t count = 200;
-  startInTheWellAtZero(count, noise, 1.0);
+  startInTheWellAtZero(s, *readings, count, noise, 1.0);
   std::vector<bool> hopped(count, false);
   for (int32_t n = 0; n < 10000; n++) {
-    stepSimulation();
-    buildHeadlessFrame();
+    stepSimulation(s);
+    writeFrame(s, *readings);
     for (int32_t i = 0; i < count; i++) {
-      if (std::fabs(positions[i] - 10.0) < 2.0) hopped[i] = true;
+      if (std::fabs(s.positions[i] - 10.0) < 2.0) hopped[i] = true;
     }
   }
   int32_t total = 0;
@@ -223,20 +231,23 @@ TEST(Hops, FrequentAtHalfTheBarrier) { EXPECT_GE(particlesThatHopped(0.5), 40); 
 // A long headless run at the cap with strong noise, irregular wells and more of them: the
 // edge rules keep every particle inside the shown range after every step.
 TEST(LongRun, EveryParticleStaysInTheShownRange) {
-  placeParticles();
-  for (int k = 0; k < 16; k++) keyboard('N', 0, 0);
-  for (const char key : {'D', 'D', 'D', 'D', 'D', 'V', 'R', 'R'}) keyboard(key, 0, 0);
-  ASSERT_EQ(particleCount, 1000);
-  buildHeadlessFrame();
+  State s;
+  const auto readings = std::make_unique<FrameReadings>();
+  std::ostringstream console;
+  placeParticles(s);
+  for (int k = 0; k < 16; k++) pressKey(s, 'N', console);
+  for (const char key : {'D', 'D', 'D', 'D', 'D', 'V', 'R', 'R'}) pressKey(s, key, console);
+  ASSERT_EQ(s.particleCount, 1000);
+  writeFrame(s, *readings);
   int32_t nearAnEdge = 0;
   for (int32_t n = 0; n < 10000; n++) {
-    if (n == 5000) keyboard('M', 0, 0);
-    stepSimulation();
-    buildHeadlessFrame();
-    for (int32_t i = 0; i < particleCount; i++) {
-      ASSERT_GE(positions[i], leftEdge + 4.0) << "step " << n << " particle " << i;
-      ASSERT_LE(positions[i], rightEdge + 4.0) << "step " << n << " particle " << i;
-      if (positions[i] < leftEdge + 6.0 || positions[i] > rightEdge + 2.0) nearAnEdge++;
+    if (n == 5000) pressKey(s, 'M', console);
+    stepSimulation(s);
+    writeFrame(s, *readings);
+    for (int32_t i = 0; i < s.particleCount; i++) {
+      ASSERT_GE(s.positions[i], s.leftEdge + 4.0) << "step " << n << " particle " << i;
+      ASSERT_LE(s.positions[i], s.rightEdge + 4.0) << "step " << n << " particle " << i;
+      if (s.positions[i] < s.leftEdge + 6.0 || s.positions[i] > s.rightEdge + 2.0) nearAnEdge++;
     }
   }
   // The rules had something to do.

@@ -19,28 +19,29 @@ uint64_t bitsOf(double value) {
   return bits;
 }
 
-void expectGeneratorEquals(const reference::Generator& g) {
-  EXPECT_EQ(randomSeed, g.randomSeed);
-  EXPECT_EQ(secondSeed, g.secondSeed);
-  EXPECT_EQ(lastOutput, g.lastOutput);
-  ASSERT_NE(shuffleTable, nullptr);
-  for (int32_t n = 0; n < 32; n++) EXPECT_EQ((*shuffleTable)[n], g.shuffleTable[n]) << "entry " << n;
+void expectGeneratorEquals(const State& s, const reference::Generator& g) {
+  EXPECT_EQ(s.randomSeed, g.randomSeed);
+  EXPECT_EQ(s.secondSeed, g.secondSeed);
+  EXPECT_EQ(s.lastOutput, g.lastOutput);
+  ASSERT_NE(s.shuffleTable, nullptr);
+  for (int32_t n = 0; n < 32; n++) EXPECT_EQ((*s.shuffleTable)[n], g.shuffleTable[n]) << "entry " << n;
 }
 
 // The first draws from the values at load. The literals are 121 * 40014 and the powers of
 // the multipliers mod m, worked out by hand; the first output is 2147483562 - 739987727,
 // because entry 0 still holds 0.
 TEST(UniformDeviate, FirstDrawsFromTheLoadValues) {
-  EXPECT_EQ(shuffleTable, nullptr);
-  const double first = uniformDeviate(randomSeed);
-  ASSERT_NE(shuffleTable, nullptr);
-  EXPECT_EQ(shuffleTable->count, 32);
-  EXPECT_EQ(randomSeed, 4841694);
-  EXPECT_EQ(secondSeed, 739987727);
-  EXPECT_EQ(lastOutput, 1407495835);
+  State s;
+  EXPECT_EQ(s.shuffleTable, nullptr);
+  const double first = uniformDeviate(s, s.randomSeed);
+  ASSERT_NE(s.shuffleTable, nullptr);
+  EXPECT_EQ(s.shuffleTable->count, 32);
+  EXPECT_EQ(s.randomSeed, 4841694);
+  EXPECT_EQ(s.secondSeed, 739987727);
+  EXPECT_EQ(s.lastOutput, 1407495835);
   // Entry 0 was read and now holds the new first state; every other entry is still 0.
-  EXPECT_EQ((*shuffleTable)[0], 4841694);
-  for (int32_t n = 1; n < 32; n++) EXPECT_EQ((*shuffleTable)[n], 0) << "entry " << n;
+  EXPECT_EQ((*s.shuffleTable)[0], 4841694);
+  for (int32_t n = 1; n < 32; n++) EXPECT_EQ((*s.shuffleTable)[n], 0) << "entry " << n;
   EXPECT_EQ(bitsOf(first), bitsOf(1407495835 * (1.0 / 2147483563.0)));
 
   reference::Generator g;
@@ -48,23 +49,24 @@ TEST(UniformDeviate, FirstDrawsFromTheLoadValues) {
   for (int k = 0; k < 4; k++) expected.push_back(g.draw());
   EXPECT_EQ(bitsOf(first), bitsOf(expected[0]));
   for (int k = 1; k < 4; k++)
-    EXPECT_EQ(bitsOf(uniformDeviate(randomSeed)), bitsOf(expected[k])) << "draw " << k;
-  EXPECT_EQ(randomSeed, 1686325697);
-  EXPECT_EQ(secondSeed, 1542136844);
-  expectGeneratorEquals(g);
+    EXPECT_EQ(bitsOf(uniformDeviate(s, s.randomSeed)), bitsOf(expected[k])) << "draw " << k;
+  EXPECT_EQ(s.randomSeed, 1686325697);
+  EXPECT_EQ(s.secondSeed, 1542136844);
+  expectGeneratorEquals(s, g);
 }
 
 // A long run against exact 64-bit arithmetic: Schrage's steps must never overflow, every
 // result lies strictly inside (0, 1), and the deviate is the product with the scale, which
 // for about 8 % of the outputs differs from a division by the modulus.
 TEST(UniformDeviate, LongRunMatchesExactArithmeticInsideTheOpenInterval) {
+  State s;
   reference::Generator g;
   double smallest = 1.0;
   double largest = 0.0;
   int32_t mismatches = 0;
   int32_t divisionWouldDiffer = 0;
   for (int32_t k = 0; k < 2000000; k++) {
-    const double value = uniformDeviate(randomSeed);
+    const double value = uniformDeviate(s, s.randomSeed);
     const int64_t output = g.drawInteger();
     const double product = static_cast<double>(output) * (1.0 / 2147483563.0);
     if (bitsOf(value) != bitsOf(product)) mismatches++;
@@ -78,27 +80,28 @@ TEST(UniformDeviate, LongRunMatchesExactArithmeticInsideTheOpenInterval) {
   EXPECT_LT(largest, 1.0);
   EXPECT_LT(smallest, 1e-5);
   EXPECT_GT(largest, 1.0 - 1e-5);
-  expectGeneratorEquals(g);
+  expectGeneratorEquals(s, g);
 }
 
 // A seed word of 0 fills the table exactly as -1 does, and afterwards nothing drawn before
 // matters.
 TEST(UniformDeviate, SeedWordZeroBehavesAsMinusOne) {
-  for (int k = 0; k < 7; k++) uniformDeviate(randomSeed);
+  State s;
+  for (int k = 0; k < 7; k++) uniformDeviate(s, s.randomSeed);
 
   int32_t zero = 0;
   std::vector<double> fromZero;
-  for (int k = 0; k < 50; k++) fromZero.push_back(uniformDeviate(zero));
+  for (int k = 0; k < 50; k++) fromZero.push_back(uniformDeviate(s, zero));
   const int32_t seedAfterZero = zero;
-  const int32_t secondAfterZero = secondSeed;
+  const int32_t secondAfterZero = s.secondSeed;
 
-  for (int k = 0; k < 3; k++) uniformDeviate(randomSeed);
+  for (int k = 0; k < 3; k++) uniformDeviate(s, s.randomSeed);
 
   int32_t minusOne = -1;
   std::vector<double> fromMinusOne;
-  for (int k = 0; k < 50; k++) fromMinusOne.push_back(uniformDeviate(minusOne));
+  for (int k = 0; k < 50; k++) fromMinusOne.push_back(uniformDeviate(s, minusOne));
   EXPECT_EQ(minusOne, seedAfterZero);
-  EXPECT_EQ(secondSeed, secondAfterZero);
+  EXPECT_EQ(s.secondSeed, secondAfterZero);
 
   reference::Generator g;
   g.randomSeed = 0;
@@ -110,28 +113,29 @@ TEST(UniformDeviate, SeedWordZeroBehavesAsMinusOne) {
     EXPECT_EQ(bitsOf(fromMinusOne[k]), bitsOf(expected)) << "draw " << k;
   }
   EXPECT_EQ(minusOne, g.randomSeed);
-  EXPECT_EQ(secondSeed, g.secondSeed);
-  EXPECT_EQ(lastOutput, g.lastOutput);
-  for (int32_t n = 0; n < 32; n++) EXPECT_EQ((*shuffleTable)[n], g.shuffleTable[n]) << "entry " << n;
+  EXPECT_EQ(s.secondSeed, g.secondSeed);
+  EXPECT_EQ(s.lastOutput, g.lastOutput);
+  for (int32_t n = 0; n < 32; n++) EXPECT_EQ((*s.shuffleTable)[n], g.shuffleTable[n]) << "entry " << n;
 }
 
 // The most negative seed word has no 32-bit negation; the filling still ends with every
 // state in range and the draws inside (0, 1), without overflow (the sanitizer build traps
 // on any).
 TEST(UniformDeviate, MostNegativeSeedWordFillsInRange) {
+  State s;
   int32_t seed = INT32_MIN;
   for (int k = 0; k < 1000; k++) {
-    const double value = uniformDeviate(seed);
+    const double value = uniformDeviate(s, seed);
     ASSERT_GT(value, 0.0);
     ASSERT_LT(value, 1.0);
     ASSERT_GE(seed, 1);
     ASSERT_LE(seed, 2147483562);
   }
-  EXPECT_GE(secondSeed, 1);
-  EXPECT_LE(secondSeed, 2147483398);
+  EXPECT_GE(s.secondSeed, 1);
+  EXPECT_LE(s.secondSeed, 2147483398);
   for (int32_t n = 0; n < 32; n++) {
-    EXPECT_GE((*shuffleTable)[n], 1);
-    EXPECT_LE((*shuffleTable)[n], 2147483562);
+    EXPECT_GE((*s.shuffleTable)[n], 1);
+    EXPECT_LE((*s.shuffleTable)[n], 2147483562);
   }
 }
 
@@ -148,27 +152,28 @@ class NoiseLayout : public testing::TestWithParam<LayoutCase> {};
 // pair more and overwrites entry P / 2 with the last cosine. Nothing at or beyond P is
 // written, and a count of 0 or less draws nothing at all (the table is not even created).
 TEST_P(NoiseLayout, MatchesTheBoxMullerPairs) {
+  State s;
   const LayoutCase c = GetParam();
   const double untouched = 12345.5;
   std::vector<double> expected(maxParticleCount, untouched);
-  for (int32_t i = 0; i < maxParticleCount; i++) noiseSamples[i] = untouched;
-  setParticleCount(c.count);
+  for (int32_t i = 0; i < maxParticleCount; i++) s.noiseSamples[i] = untouched;
+  setParticleCount(s, c.count);
 
-  fillNoiseSamples();
+  fillNoiseSamples(s);
 
   reference::Generator g;
   reference::fillNoise(g, c.count, expected);
   for (int32_t i = 0; i < maxParticleCount; i++) {
-    EXPECT_EQ(bitsOf(noiseSamples[i]), bitsOf(expected[i])) << "entry " << i;
+    EXPECT_EQ(bitsOf(s.noiseSamples[i]), bitsOf(expected[i])) << "entry " << i;
   }
   reference::Generator counted;
   for (int32_t k = 0; k < c.draws; k++) counted.draw();
-  EXPECT_EQ(randomSeed, counted.randomSeed);
-  EXPECT_EQ(secondSeed, counted.secondSeed);
+  EXPECT_EQ(s.randomSeed, counted.randomSeed);
+  EXPECT_EQ(s.secondSeed, counted.secondSeed);
   if (c.draws == 0) {
-    EXPECT_EQ(shuffleTable, nullptr);
+    EXPECT_EQ(s.shuffleTable, nullptr);
   } else {
-    expectGeneratorEquals(g);
+    expectGeneratorEquals(s, g);
   }
 }
 
@@ -184,11 +189,12 @@ INSTANTIATE_TEST_SUITE_P(Counts, NoiseLayout,
 // steps of 200 particles are drawn until a pair comes up where sqrt would give other bits
 // (about 1 radius in 1500), and the program must match the power function there.
 TEST(NoiseLayout, RadiusUsesThePowerFunction) {
-  setParticleCount(200);
+  State s;
+  setParticleCount(s, 200);
   reference::Generator g;
   int32_t pinned = 0;
   for (int32_t step = 0; step < 200 && pinned < 3; step++) {
-    fillNoiseSamples();
+    fillNoiseSamples(s);
     for (int32_t i = 0; i < 100; i++) {
       const double u1 = g.draw();
       const double u2 = g.draw();
@@ -198,7 +204,7 @@ TEST(NoiseLayout, RadiusUsesThePowerFunction) {
       const double bySqrt = std::cos(angle) * std::sqrt(lengthSquared);
       const double byTwoPi = std::cos(2.0 * M_PI * u2) * std::pow(lengthSquared, 0.5);
       ASSERT_NE(bitsOf(byPow), bitsOf(byTwoPi));
-      ASSERT_EQ(bitsOf(noiseSamples[i]), bitsOf(byPow)) << "step " << step << " pair " << i;
+      ASSERT_EQ(bitsOf(s.noiseSamples[i]), bitsOf(byPow)) << "step " << step << " pair " << i;
       if (bitsOf(byPow) != bitsOf(bySqrt)) pinned++;
     }
   }

@@ -7,17 +7,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <sstream>
 #include <vector>
 
 #include "controls/keyboard.h"
 #include "frame/state.h"
+#include "simulation/frame_writes.h"
 #include "simulation/initial_configuration.h"
 #include "simulation/pair_histogram.h"
 #include "simulation/pair_histogram_paths.h"
 #include "simulation/parameters.h"
 #include "simulation/random_source.h"
 #include "simulation/reference_model.h"
-#include "support/headless_frame.h"
 
 namespace {
 
@@ -29,16 +31,22 @@ uint64_t bitsOf(double value) {
 
 const double inf = std::numeric_limits<double>::infinity();
 
+// A key as the window takes it; its echo is tested with the keys.
+void press(State& s, unsigned char key) {
+  std::ostringstream console;
+  pressKey(s, key, console);
+}
+
 // No noise and no gradient, so a step leaves each position exactly as the test set it and
 // only the edge rules and the histogram act.
-void stillParticles(int32_t count, const std::vector<double>& at) {
-  setParticleCount(count);
-  setNoiseLevel(0.0);
+void stillParticles(State& s, int32_t count, const std::vector<double>& at) {
+  setParticleCount(s, count);
+  setNoiseLevel(s, 0.0);
   for (int32_t i = 0; i < maxParticleCount; i++) {
-    gradients[i] = 0.0;
-    positions[i] = i < static_cast<int32_t>(at.size()) ? at[i] : 0.0;
+    s.gradients[i] = 0.0;
+    s.positions[i] = i < static_cast<int32_t>(at.size()) ? at[i] : 0.0;
   }
-  clearHistogram();
+  clearHistogram(s);
 }
 
 struct EdgeCase {
@@ -48,74 +56,81 @@ struct EdgeCase {
 
 // Both rules, right then left: whatever leaves [leftEdge + 4, rightEdge + 4] on either side,
 // or is not a number, ends at rightEdge; the bounds themselves stay.
-void expectEdgeRules(int32_t wells, const std::vector<EdgeCase>& cases) {
-  setWellCount(wells);
+void expectEdgeRules(State& s, int32_t wells, const std::vector<EdgeCase>& cases) {
+  setWellCount(s, wells);
   std::vector<double> at;
   for (const EdgeCase& c : cases) at.push_back(c.updated);
-  stillParticles(static_cast<int32_t>(at.size()), at);
-  stepSimulation();
+  stillParticles(s, static_cast<int32_t>(at.size()), at);
+  stepSimulation(s);
   for (size_t i = 0; i < cases.size(); i++) {
-    EXPECT_EQ(bitsOf(positions[i]), bitsOf(cases[i].after)) << "updated position " << cases[i].updated;
+    EXPECT_EQ(bitsOf(s.positions[i]), bitsOf(cases[i].after)) << "updated position " << cases[i].updated;
   }
 }
 
 TEST(EdgeRules, DefaultEdges) {
-  expectEdgeRules(4, {{24.0, 24.0},
-                      {-16.0, -16.0},
-                      {0.0, 0.0},
-                      {23.75, 23.75},
-                      {-15.5, -15.5},
-                      {std::nextafter(24.0, inf), 20.0},
-                      {24.5, 20.0},
-                      {1e300, 20.0},
-                      {inf, 20.0},
-                      {std::nextafter(-16.0, -inf), 20.0},
-                      {-17.0, 20.0},
-                      {-inf, 20.0},
-                      {std::nan(""), 20.0}});
+  State s;
+  expectEdgeRules(s, 4,
+                  {{24.0, 24.0},
+                   {-16.0, -16.0},
+                   {0.0, 0.0},
+                   {23.75, 23.75},
+                   {-15.5, -15.5},
+                   {std::nextafter(24.0, inf), 20.0},
+                   {24.5, 20.0},
+                   {1e300, 20.0},
+                   {inf, 20.0},
+                   {std::nextafter(-16.0, -inf), 20.0},
+                   {-17.0, 20.0},
+                   {-inf, 20.0},
+                   {std::nan(""), 20.0}});
 }
 
 // With no wells both edges are 0 and the window is the single point 4.
 TEST(EdgeRules, NoWells) {
-  expectEdgeRules(0, {{4.0, 4.0},
-                      {std::nextafter(4.0, inf), 0.0},
-                      {std::nextafter(4.0, -inf), 0.0},
-                      {0.0, 0.0},
-                      {std::nan(""), 0.0}});
+  State s;
+  expectEdgeRules(s, 0,
+                  {{4.0, 4.0},
+                   {std::nextafter(4.0, inf), 0.0},
+                   {std::nextafter(4.0, -inf), 0.0},
+                   {0.0, 0.0},
+                   {std::nan(""), 0.0}});
 }
 
 // With eight wells the window is -36 .. 44.
 TEST(EdgeRules, EightWells) {
+  State s;
   expectEdgeRules(
-      8, {{44.0, 44.0}, {-36.0, -36.0}, {30.0, 30.0}, {44.5, 40.0}, {-36.5, 40.0}, {std::nan(""), 40.0}});
+      s, 8, {{44.0, 44.0}, {-36.0, -36.0}, {30.0, 30.0}, {44.5, 40.0}, {-36.5, 40.0}, {std::nan(""), 40.0}});
 }
 
 // The start state once a frame stored its gradients: nothing moves. With depth and no
 // noise every particle moves by exactly -0.02 times its stored gradient, downhill, and two
 // steps without a frame between them use the same gradients.
 TEST(Move, PureDriftWithoutNoise) {
-  placeParticles();
-  buildHeadlessFrame();
-  std::vector<double> start(positions.storage, positions.storage + 200);
-  for (int k = 0; k < 3; k++) stepSimulation();
-  for (int32_t i = 0; i < 200; i++) ASSERT_EQ(bitsOf(positions[i]), bitsOf(start[i])) << i;
+  State s;
+  const auto readings = std::make_unique<FrameReadings>();
+  placeParticles(s);
+  writeFrame(s, *readings);
+  std::vector<double> start(s.positions.storage, s.positions.storage + 200);
+  for (int k = 0; k < 3; k++) stepSimulation(s);
+  for (int32_t i = 0; i < 200; i++) ASSERT_EQ(bitsOf(s.positions[i]), bitsOf(start[i])) << i;
 
-  keyboard('V', 0, 0);
-  for (int32_t i = 0; i < 200; i++) positions[i] = -11.0 + i * 0.11;
-  buildHeadlessFrame();
-  std::vector<double> before(positions.storage, positions.storage + 200);
-  stepSimulation();
-  std::vector<double> once(positions.storage, positions.storage + 200);
-  stepSimulation();
+  press(s, 'V');
+  for (int32_t i = 0; i < 200; i++) s.positions[i] = -11.0 + i * 0.11;
+  writeFrame(s, *readings);
+  std::vector<double> before(s.positions.storage, s.positions.storage + 200);
+  stepSimulation(s);
+  std::vector<double> once(s.positions.storage, s.positions.storage + 200);
+  stepSimulation(s);
   for (int32_t i = 0; i < 200; i++) {
     const double x = before[i];
     double slope = 0.0;
     for (double centre : {20.0, 10.0, 0.0, -10.0})
       slope += 2.0 * (x - centre) * std::exp(-(x - centre) * (x - centre));
-    EXPECT_NEAR(gradients[i], slope, 1e-14) << x;
-    EXPECT_EQ(bitsOf(once[i]), bitsOf((-mobilityStep) * gradients[i] + x)) << x;
-    EXPECT_EQ(bitsOf(positions[i]), bitsOf((-mobilityStep) * gradients[i] + once[i])) << x;
-    EXPECT_EQ(mobilityStep, 0.002 / 0.1);
+    EXPECT_NEAR(s.gradients[i], slope, 1e-14) << x;
+    EXPECT_EQ(bitsOf(once[i]), bitsOf((-s.mobilityStep) * s.gradients[i] + x)) << x;
+    EXPECT_EQ(bitsOf(s.positions[i]), bitsOf((-s.mobilityStep) * s.gradients[i] + once[i])) << x;
+    EXPECT_EQ(s.mobilityStep, 0.002 / 0.1);
     // Downhill: the step goes against the slope and never overshoots at this depth.
     EXPECT_LE((once[i] - x) * slope, 0.0) << x;
     const double centre = 10.0 * std::round(x / 10.0);
@@ -126,24 +141,25 @@ TEST(Move, PureDriftWithoutNoise) {
 // The noise product, the drift product, their sum, and the old position added last: the
 // other groupings give other bits for many particles.
 TEST(Move, AddsTheOldPositionLast) {
-  placeParticles();
-  setParticleCount(1000);
-  setNoiseLevel(0.4);
+  State s;
+  placeParticles(s);
+  setParticleCount(s, 1000);
+  setNoiseLevel(s, 0.4);
   std::vector<double> old(1000);
   for (int32_t i = 0; i < 1000; i++) {
     old[i] = std::sin(i * 0.7) * 10.0;
-    positions[i] = old[i];
-    gradients[i] = std::cos(i * 1.3) * 1.7;
+    s.positions[i] = old[i];
+    s.gradients[i] = std::cos(i * 1.3) * 1.7;
   }
-  stepSimulation();
+  stepSimulation(s);
   int32_t driftFirst = 0;
   int32_t noiseFirst = 0;
   for (int32_t i = 0; i < 1000; i++) {
-    const double noise = noiseAmplitude * noiseSamples[i];
-    const double drift = (-mobilityStep) * gradients[i];
-    ASSERT_EQ(bitsOf(positions[i]), bitsOf((noise + drift) + old[i])) << i;
-    if (bitsOf(noise + (drift + old[i])) != bitsOf(positions[i])) driftFirst++;
-    if (bitsOf((noise + old[i]) + drift) != bitsOf(positions[i])) noiseFirst++;
+    const double noise = s.noiseAmplitude * s.noiseSamples[i];
+    const double drift = (-s.mobilityStep) * s.gradients[i];
+    ASSERT_EQ(bitsOf(s.positions[i]), bitsOf((noise + drift) + old[i])) << i;
+    if (bitsOf(noise + (drift + old[i])) != bitsOf(s.positions[i])) driftFirst++;
+    if (bitsOf((noise + old[i]) + drift) != bitsOf(s.positions[i])) noiseFirst++;
   }
   EXPECT_GT(driftFirst, 10);
   EXPECT_GT(noiseFirst, 10);
@@ -152,15 +168,17 @@ TEST(Move, AddsTheOldPositionLast) {
 // One press of d makes the amplitude not a number: every particle ends at rightEdge in every
 // step and all (P/2 - 1)^2 samples land in bin 0.
 TEST(Move, NaNAmplitudePutsEveryoneAtTheRightEdge) {
-  placeParticles();
-  buildHeadlessFrame();
-  keyboard('d', 0, 0);
-  ASSERT_TRUE(std::isnan(noiseAmplitude));
+  State s;
+  const auto readings = std::make_unique<FrameReadings>();
+  placeParticles(s);
+  writeFrame(s, *readings);
+  press(s, 'd');
+  ASSERT_TRUE(std::isnan(s.noiseAmplitude));
   for (int32_t k = 1; k <= 2; k++) {
-    stepSimulation();
-    for (int32_t i = 0; i < 200; i++) ASSERT_EQ(positions[i], 20.0) << i;
-    EXPECT_EQ(histogram[0], k * 99 * 99);
-    for (int32_t bin = 1; bin < histogramBins; bin++) EXPECT_EQ(histogram[bin], 0) << bin;
+    stepSimulation(s);
+    for (int32_t i = 0; i < 200; i++) ASSERT_EQ(s.positions[i], 20.0) << i;
+    EXPECT_EQ(s.histogram[0], k * 99 * 99);
+    for (int32_t bin = 1; bin < histogramBins; bin++) EXPECT_EQ(s.histogram[bin], 0) << bin;
   }
 }
 
@@ -176,30 +194,32 @@ class SampleCount : public testing::TestWithParam<CountCase> {};
 // (P/2 - 1)^2 samples, none for P of 3 or less; particles at or above P neither move nor
 // draw.
 TEST_P(SampleCount, IsTheSquareOfHalfLessOne) {
+  State s;
+  const auto readings = std::make_unique<FrameReadings>();
   const CountCase c = GetParam();
-  placeParticles();
-  buildHeadlessFrame();
-  setParticleCount(c.count);
-  setNoiseLevel(0.4);
-  std::vector<double> before(positions.storage, positions.storage + maxParticleCount);
-  const int32_t seed = randomSeed;
-  stepSimulation();
+  placeParticles(s);
+  writeFrame(s, *readings);
+  setParticleCount(s, c.count);
+  setNoiseLevel(s, 0.4);
+  std::vector<double> before(s.positions.storage, s.positions.storage + maxParticleCount);
+  const int32_t seed = s.randomSeed;
+  stepSimulation(s);
   int64_t total = 0;
-  for (int32_t bin = 0; bin < histogramBins; bin++) total += histogram[bin];
+  for (int32_t bin = 0; bin < histogramBins; bin++) total += s.histogram[bin];
   EXPECT_EQ(total, c.samples);
   const int32_t half = c.count / 2 - 1;
   if (half > 0) {
-    EXPECT_GE(histogram[0], half);
+    EXPECT_GE(s.histogram[0], half);
   }
   for (int32_t i = 0; i < maxParticleCount; i++) {
     if (i < c.count) {
-      EXPECT_NE(positions[i], before[i]) << i;
+      EXPECT_NE(s.positions[i], before[i]) << i;
     } else {
-      ASSERT_EQ(bitsOf(positions[i]), bitsOf(before[i])) << i;
+      ASSERT_EQ(bitsOf(s.positions[i]), bitsOf(before[i])) << i;
     }
   }
   if (c.count <= 0) {
-    EXPECT_EQ(randomSeed, seed);
+    EXPECT_EQ(s.randomSeed, seed);
   }
 }
 
@@ -226,14 +246,16 @@ class SeparationBin : public testing::TestWithParam<BinCase> {};
 // Six particles give the samples (0,0), (0,1), (1,1), (1,2); particles 1 and 2 sit together,
 // so bin 0 gets three counts and the separation of particles 0 and 1 one more.
 TEST_P(SeparationBin, IsTheTruncatedSeparation) {
+  State s;
   const BinCase& c = GetParam();
-  setWellCount(c.wells);
-  stillParticles(6, {c.from, c.to, c.to, 3.0, 3.0, 3.0});
-  stepSimulation();
+  setWellCount(s, c.wells);
+  stillParticles(s, 6, {c.from, c.to, c.to, 3.0, 3.0, 3.0});
+  stepSimulation(s);
   std::vector<int32_t> expected(histogramBins, 0);
   expected[0] = 3;
   if (c.bin >= 0) expected[c.bin] += 1;
-  for (int32_t bin = 0; bin < histogramBins; bin++) EXPECT_EQ(histogram[bin], expected[bin]) << "bin " << bin;
+  for (int32_t bin = 0; bin < histogramBins; bin++)
+    EXPECT_EQ(s.histogram[bin], expected[bin]) << "bin " << bin;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -261,9 +283,10 @@ class SampleBySample : public testing::TestWithParam<CountingCase> {};
 // bin: the counts equal those of one plain sample at a time, for row lengths that fill
 // whole batches, part of one, or none.
 TEST_P(SampleBySample, CountsLikeThePlainLoop) {
+  State s;
   const CountingCase c = GetParam();
   if (!pairHistogramPathAvailable(c.path)) GTEST_SKIP() << "not on this processor";
-  setWellCount(16);
+  setWellCount(s, 16);
   reference::Generator g;
   std::vector<double> at;
   for (int32_t i = 0; i < c.count; i++) at.push_back(-76.0 + 160.0 * g.draw());
@@ -273,17 +296,17 @@ TEST_P(SampleBySample, CountsLikeThePlainLoop) {
     at[9] = at[1] + 59.0;
     at[10] = at[1] + 60.0;
   }
-  stillParticles(c.count, at);
-  histogram[7] = 1000;
+  stillParticles(s, c.count, at);
+  s.histogram[7] = 1000;
   // The program's own step where it takes this path; the step's three parts otherwise.
   if (c.path == selectedPairHistogramPath()) {
-    stepSimulation();
+    stepSimulation(s);
   } else {
-    fillNoiseSamples();
-    moveParticles();
-    countPairSeparationsThrough(c.path);
+    fillNoiseSamples(s);
+    moveParticles(s);
+    countPairSeparationsThrough(s, c.path);
   }
-  for (int32_t i = 0; i < c.count; i++) ASSERT_EQ(positions[i], at[i]) << "particle " << i << " moved";
+  for (int32_t i = 0; i < c.count; i++) ASSERT_EQ(s.positions[i], at[i]) << "particle " << i << " moved";
   std::vector<int64_t> expected(histogramBins, 0);
   expected[7] = 1000;
   const int32_t half = c.count / 2 - 1;
@@ -293,7 +316,8 @@ TEST_P(SampleBySample, CountsLikeThePlainLoop) {
       if (d < 60.0) expected[static_cast<int32_t>(d)]++;
     }
   }
-  for (int32_t bin = 0; bin < histogramBins; bin++) EXPECT_EQ(histogram[bin], expected[bin]) << "bin " << bin;
+  for (int32_t bin = 0; bin < histogramBins; bin++)
+    EXPECT_EQ(s.histogram[bin], expected[bin]) << "bin " << bin;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -310,20 +334,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A bin never passes 2^31 - 1, however many steps run without a frame.
 TEST(Histogram, SaturatesAtTheLargestCount) {
-  placeParticles();
-  buildHeadlessFrame();
-  histogram[0] = INT32_MAX;
-  histogram[1] = INT32_MAX - 1;
-  histogram[20] = INT32_MAX - 5;
-  histogram[30] = 5;
-  stepSimulation();
-  EXPECT_EQ(histogram[0], INT32_MAX);
-  EXPECT_EQ(histogram[1], INT32_MAX - 1);
-  EXPECT_EQ(histogram[20], INT32_MAX);
-  EXPECT_EQ(histogram[30], 5);
-  stepSimulation();
-  EXPECT_EQ(histogram[0], INT32_MAX);
-  EXPECT_EQ(histogram[20], INT32_MAX);
+  State s;
+  const auto readings = std::make_unique<FrameReadings>();
+  placeParticles(s);
+  writeFrame(s, *readings);
+  s.histogram[0] = INT32_MAX;
+  s.histogram[1] = INT32_MAX - 1;
+  s.histogram[20] = INT32_MAX - 5;
+  s.histogram[30] = 5;
+  stepSimulation(s);
+  EXPECT_EQ(s.histogram[0], INT32_MAX);
+  EXPECT_EQ(s.histogram[1], INT32_MAX - 1);
+  EXPECT_EQ(s.histogram[20], INT32_MAX);
+  EXPECT_EQ(s.histogram[30], 5);
+  stepSimulation(s);
+  EXPECT_EQ(s.histogram[0], INT32_MAX);
+  EXPECT_EQ(s.histogram[20], INT32_MAX);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Cases for check-case-time-limit: one that never ends, with a process of its own beside it,
-// and one that passes. Only that check runs them.
+// Cases for check-case-time-limit: one that passes, then one that never ends with a process
+// of its own beside it. Only that check runs them.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "support/child_process.h"
+
 #ifndef QUELVANTA_BINARY
 #error "QUELVANTA_BINARY must name the program under test"
 #endif
@@ -61,15 +63,18 @@ bool findWindow(Display* d, Window w, WindowInfo* found) {
 
 ProgramRun::ProgramRun(const std::string& display, std::vector<std::string> extraArgs,
                        const std::string& stdinFromFile, const std::string& stdoutToFile,
-                       const std::vector<int>& closedDescriptors)
+                       const std::vector<int>& closedDescriptors, const std::vector<std::string>& environment)
     : display_(display) {
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
   std::vector<std::string> words{quelvantaBinary()};
   for (auto& a : extraArgs) words.push_back(a);
+  std::vector<std::string> settings = environment;
+  const pid_t parent = getpid();
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
+    endWithParent(parent);
     if (stdinFromFile.empty()) {
       dup2(in[0], 0);
     } else {
@@ -87,6 +92,7 @@ ProgramRun::ProgramRun(const std::string& display, std::vector<std::string> extr
     for (int fd : closedDescriptors) close(fd);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
     setenv("DISPLAY", display.c_str(), 1);
+    for (std::string& setting : settings) putenv(setting.data());
     auto argv = argvOf(words);
     execv(argv[0], argv.data());
     _exit(127);
@@ -290,9 +296,11 @@ bool bindKeysym(const std::string& display, const std::string& keysymName) {
 
 int runWithDisplay(const std::string& display, const std::vector<std::string>& argv) {
   std::vector<std::string> words = argv;
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
+    endWithParent(parent);
     const int devnull = open("/dev/null", O_RDWR);
     dup2(devnull, 0);
     dup2(devnull, 1);

@@ -24,16 +24,19 @@ struct WindowInfo {
 };
 
 // The real quelvanta binary on a given display: standard input through a pipe, standard
-// output collected as it arrives, standard error kept apart.
+// output collected as it arrives, standard error kept apart. The program ends with the test
+// process if the test does not end it first.
 class ProgramRun {
  public:
   // extraArgs go on the command line after the program's name. When stdinFromFile is
   // given, standard input is that file instead of a pipe. When stdoutToFile is given,
   // standard output goes to that file (created or emptied) and output() stays empty. The
   // descriptors among 0, 1 and 2 named in closedDescriptors start closed in the program.
+  // Each "NAME=value" of environment is set in the program's environment.
   explicit ProgramRun(const std::string& display, std::vector<std::string> extraArgs = {},
                       const std::string& stdinFromFile = "", const std::string& stdoutToFile = "",
-                      const std::vector<int>& closedDescriptors = {});
+                      const std::vector<int>& closedDescriptors = {},
+                      const std::vector<std::string>& environment = {});
   ~ProgramRun();
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;
@@ -90,5 +93,5 @@ const char* quelvantaBinary();
 // looks the key up after the restore sees no symbol and loses the key.
 bool bindKeysym(const std::string& display, const std::string& keysymName);
 
-// Runs a command with DISPLAY set, returns its exit status.
+// Runs a command with DISPLAY set, returns its exit status. It ends with the test process.
 int runWithDisplay(const std::string& display, const std::vector<std::string>& argv);

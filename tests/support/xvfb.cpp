@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/child_process.h"
+
 namespace {
 
 bool canConnect(const std::string& name) {
@@ -24,9 +26,11 @@ bool canConnect(const std::string& name) {
 XvfbServer::XvfbServer() {
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  const pid_t parent = getpid();
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
+    endWithParent(parent);
     close(fds[0]);
     const std::string fd = std::to_string(fds[1]);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
