@@ -12,17 +12,19 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "frame/program.h"
 #include "frame/state.h"
+#include "simulation/frame_writes.h"
 #include "simulation/landscape.h"
 #include "simulation/pair_histogram.h"
 #include "simulation/parameters.h"
 #include "simulation/reference_on_program_state.h"
+#include "simulation/screen_mapping.h"
 #include "simulation/time_step.h"
-#include "view/frame_description.h"
-#include "view/frame_geometry.h"
 
 namespace {
 
@@ -45,47 +47,55 @@ class LayoutRandom {
 // Particles sitting in the default wells (centres 20, 10, 0, -10) in runs of 25, the way the
 // start puts them, each a little off its centre: the runs make consecutive samples of a row
 // fall into the same bin, which is the hard case for one table.
-void placeClustered(int32_t count) {
+void placeClustered(State& s, int32_t count) {
   LayoutRandom random;
   for (int32_t i = 0; i < count; i++) {
     const double centre = 20.0 - 10.0 * ((i / 25) % 4);
-    positions[i] = centre + 0.2 * random.gaussian();
+    s.positions[i] = centre + 0.2 * random.gaussian();
   }
 }
 
 // Particles anywhere in the shown range of the default wells, -16 to 24.
-void placeSpread(int32_t count) {
+void placeSpread(State& s, int32_t count) {
   LayoutRandom random;
-  for (int32_t i = 0; i < count; i++) positions[i] = -16.0 + 40.0 * random.uniform();
+  for (int32_t i = 0; i < count; i++) s.positions[i] = -16.0 + 40.0 * random.uniform();
 }
 
-// Where the window would draw a frame: its description, with the frame's writes to the state.
-FrameDescription headlessFrame;
-void buildHeadlessFrame() {
-  buildFrame(headlessFrame);
-  benchmark::DoNotOptimize(headlessFrame);
+// Each benchmark runs on a simulation of its own, made before its timing starts: a State
+// and what its frames keep from one to the next, the writes and the description (about
+// 50 KB, not on the stack).
+struct Simulation {
+  State state;
+  core::Frame frame{};
+};
+
+// Where the window would draw a frame: the frame's writes to the state and its description.
+void drawHeadless(Simulation& s) {
+  core::frame(s.state, s.frame);
+  benchmark::DoNotOptimize(s.frame);
 }
 
 // Default wells with noise and depth: what a class sees after a few presses of D and V.
-void setLiveState(int32_t particles) {
-  setWellCount(4);
-  setIrregularity(0.0);
-  setNoiseLevel(0.8);
-  setWellDepth(2.0);
-  setParticleCount(particles);
-  placeClustered(particles);
-  buildHeadlessFrame();
+void setLiveState(Simulation& s, int32_t particles) {
+  setWellCount(s.state, 4);
+  setIrregularity(s.state, 0.0);
+  setNoiseLevel(s.state, 0.8);
+  setWellDepth(s.state, 2.0);
+  setParticleCount(s.state, particles);
+  placeClustered(s.state, particles);
+  writeFrame(s.state, s.frame.readings);
 }
 
 void stepBenchmark(benchmark::State& state, int32_t particles) {
-  setLiveState(particles);
+  const auto s = std::make_unique<Simulation>();
+  setLiveState(*s, particles);
   int32_t sinceFrame = 0;
   for (auto _ : state) {
-    stepSimulation();
+    stepSimulation(s->state);
     // A frame now and then keeps the drift current and the bins far from saturation.
     if (++sinceFrame == 16) {
       state.PauseTiming();
-      buildHeadlessFrame();
+      writeFrame(s->state, s->frame.readings);
       sinceFrame = 0;
       state.ResumeTiming();
     }
@@ -93,60 +103,66 @@ void stepBenchmark(benchmark::State& state, int32_t particles) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void histogramBenchmark(benchmark::State& state, void (*count)(), void (*place)(int32_t), int32_t particles) {
-  setWellCount(4);
-  setParticleCount(particles);
-  place(particles);
-  clearHistogram();
+void histogramBenchmark(benchmark::State& state, void (*count)(State&), void (*place)(State&, int32_t),
+                        int32_t particles) {
+  const auto s = std::make_unique<State>();
+  setWellCount(*s, 4);
+  setParticleCount(*s, particles);
+  place(*s, particles);
+  clearHistogram(*s);
   const int64_t rows = particles / 2 - 1;
   for (auto _ : state) {
-    count();
-    benchmark::DoNotOptimize(histogram.storage);
+    count(*s);
+    benchmark::DoNotOptimize(s->histogram.storage);
     benchmark::ClobberMemory();
-    clearHistogram();
+    clearHistogram(*s);
   }
   state.SetItemsProcessed(state.iterations() * rows * rows);
 }
 
-// The potential work of one frame without the drawing: the program's whole frame description
-// (the curve points across the window, the gradient at every particle, the bars and texts),
-// against the same curve points and particles summed over every well. A frame after a key
-// that changed the landscape computes its curve; the frames that follow keep it.
-void frameWithNewLandscape() {
-  headlessFrame.curveInputs.known = false;
-  buildHeadlessFrame();
+// The potential work of one frame without the drawing: the program's whole frame, its writes
+// and its description (the curve points across the window, the gradient at every particle,
+// the bars and texts), against the same curve points and particles summed over every well.
+// A frame after a key that changed the landscape computes its curve; the frames that follow
+// keep it.
+void frameWithNewLandscape(Simulation& s) {
+  s.frame.readings.curveInputs.known = false;
+  drawHeadless(s);
 }
-void frameWithKeptLandscape() { buildHeadlessFrame(); }
+void frameWithKeptLandscape(Simulation& s) { drawHeadless(s); }
 
-void framePotentialFullSum() {
-  const CurveSpan shown = shownCurvePoints();
+void framePotentialFullSum(Simulation& simulation) {
+  State& s = simulation.state;
+  const CurveSpan shown = shownCurvePoints(s);
   for (int32_t k = shown.first; k <= shown.last; k++) {
-    evaluatePotentialFullSum(curveAbscissa(k));
-    benchmark::DoNotOptimize(potentialSum);
+    evaluatePotentialFullSum(s, curveAbscissa(s, k));
+    benchmark::DoNotOptimize(s.potentialSum);
   }
-  for (int32_t i = 0; i < particleCount; i++) {
-    evaluatePotentialFullSum(positions[i]);
-    gradients[i] = gradientSum;
+  for (int32_t i = 0; i < s.particleCount; i++) {
+    evaluatePotentialFullSum(s, s.positions[i]);
+    s.gradients[i] = s.gradientSum;
   }
 }
 
-void frameBenchmark(benchmark::State& state, void (*frame)(), int32_t wells) {
-  setWellCount(wells);
+void frameBenchmark(benchmark::State& state, void (*frame)(Simulation&), int32_t wells) {
+  const auto simulation = std::make_unique<Simulation>();
+  State& s = simulation->state;
+  setWellCount(s, wells);
   // One press of R: offsets in (-0.5, 0.5), drawn for this well count.
-  setIrregularity(1.0);
-  setWellDepth(2.0);
-  setParticleCount(200);
+  setIrregularity(s, 1.0);
+  setWellDepth(s, 2.0);
+  setParticleCount(s, 200);
   LayoutRandom random;
-  for (int32_t i = 0; i < particleCount; i++) {
-    positions[i] = (leftEdge + 4.0) + (rightEdge - leftEdge) * random.uniform();
+  for (int32_t i = 0; i < s.particleCount; i++) {
+    s.positions[i] = (s.leftEdge + 4.0) + (s.rightEdge - s.leftEdge) * random.uniform();
   }
   for (auto _ : state) {
-    frame();
+    frame(*simulation);
     benchmark::ClobberMemory();
   }
-  const CurveSpan shown = shownCurvePoints();
+  const CurveSpan shown = shownCurvePoints(s);
   state.SetItemsProcessed(state.iterations() *
-                          (static_cast<int64_t>(shown.last) - shown.first + 1 + particleCount));
+                          (static_cast<int64_t>(shown.last) - shown.first + 1 + s.particleCount));
 }
 
 // Collects the CPU time per iteration of every repetition, for the medians of the summary.
@@ -186,7 +202,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 const int32_t stepParticles[] = {200, 1000};
 const int32_t histogramParticles[] = {200, 1000};
 const char* const layoutNames[] = {"clustered", "spread"};
-void (*const layouts[])(int32_t) = {placeClustered, placeSpread};
+void (*const layouts[])(State&, int32_t) = {placeClustered, placeSpread};
 
 std::vector<int32_t> frameWellCounts() {
   std::vector<int32_t> counts;
@@ -275,9 +291,12 @@ void printSummary(const SummaryReporter& report) {
     if (std::isnan(pruned) && std::isnan(kept) && std::isnan(full)) continue;
     if (!header) {
       std::printf(
-          "\nFrame's work: the program's whole frame description (the curve points across the window, 200\n"
-          "particles, the bars and texts), with its curve computed (after a key that changed the landscape)\n"
-          "and kept (every frame after), against the same potentials summed over every well\n");
+          "\nFrame's work: the program's whole frame, its writes and its description (the curve points "
+          "across\n"
+          "the window, 200 particles, the bars and texts), with its curve computed (after a key that "
+          "changed\n"
+          "the landscape) and kept (every frame after), against the same potentials summed over every "
+          "well\n");
       std::printf("  %6s %12s %12s %14s %10s %16s\n", "wells", "program ms", "kept ms", "full sum ms",
                   "full/prog", "prog / prog(4)");
     }

@@ -1,26 +1,31 @@
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "experiments.h"
 #include "frame/state.h"
+#include "simulation/frame_writes.h"
 #include "simulation/time_step.h"
 #include "theory.h"
 
 namespace {
 
 // Centre of the well of loop index i (table entry wellCount/2 + i).
-double wellCentre(int32_t i) { return -(i * wellSpacing) - wellOffsets[wellCount / 2 + i]; }
+double wellCentre(const State& s, int32_t i) {
+  return -(i * s.wellSpacing) - s.wellOffsets[s.wellCount / 2 + i];
+}
 
 // Loop index of the well whose centre lies nearest to x.
-int32_t nearestWell(double x) {
-  const int32_t first = (-wellCount) / 2, last = wellCount / 2 - 1;
+int32_t nearestWell(const State& s, double x) {
+  const int32_t first = (-s.wellCount) / 2, last = s.wellCount / 2 - 1;
   // The unshifted centres are -i * wellSpacing; the offsets move each by less than a
   // spacing, so the nearest lies within one index of the rounded guess.
-  const double guess = std::round(-x / wellSpacing);
+  const double guess = std::round(-x / s.wellSpacing);
   int32_t best = guess < first ? first : guess > last ? last : static_cast<int32_t>(guess);
   for (int32_t i = best - 1; i <= best + 1; i++) {
-    if (i >= first && i <= last && std::fabs(x - wellCentre(i)) < std::fabs(x - wellCentre(best))) best = i;
+    if (i >= first && i <= last && std::fabs(x - wellCentre(s, i)) < std::fabs(x - wellCentre(s, best)))
+      best = i;
   }
   return best;
 }
@@ -33,37 +38,39 @@ constexpr double bottomReach = 0.5;
 }  // namespace
 
 void runDistribution(const DistributionSettings& settings) {
-  startModel(settings.model);
-  const double from = settings.rangeGiven ? settings.from : leftEdge + 4.0;
-  const double to = settings.rangeGiven ? settings.to : rightEdge + 4.0;
+  const auto simulation = std::make_unique<Simulation>();
+  State& s = simulation->state;
+  startModel(*simulation, settings.model);
+  const double from = settings.rangeGiven ? settings.from : s.leftEdge + 4.0;
+  const double to = settings.rangeGiven ? settings.to : s.rightEdge + 4.0;
   const int32_t bins = settings.bins;
   const double width = (to - from) / bins;
   std::vector<int64_t> counts(bins, 0);
   int64_t outside = 0;
   // The potential sums over loop indices -wellCount/2 to wellCount/2 - 1: an odd count
   // leaves one table entry out.
-  const int32_t loopWells = 2 * (wellCount / 2);
+  const int32_t loopWells = 2 * (s.wellCount / 2);
   const bool hasWells = loopWells > 0;
-  std::vector<int32_t> home(particleCount, INT32_MIN);
+  std::vector<int32_t> home(s.particleCount, INT32_MIN);
   int64_t hops = 0;
 
   Progress progress;
   const int64_t firstSampled = settings.steps - settings.sampleSteps + 1;
   for (int64_t step = 1; step <= settings.steps; step++) {
-    stepSimulation();
-    buildHeadlessFrame();
+    stepSimulation(s);
+    writeFrame(s, simulation->readings);
     if (hasWells) {
-      for (int32_t i = 0; i < particleCount; i++) {
-        const int32_t well = nearestWell(positions[i]);
-        if (well == home[i] || !(std::fabs(positions[i] - wellCentre(well)) < bottomReach)) continue;
+      for (int32_t i = 0; i < s.particleCount; i++) {
+        const int32_t well = nearestWell(s, s.positions[i]);
+        if (well == home[i] || !(std::fabs(s.positions[i] - wellCentre(s, well)) < bottomReach)) continue;
         if (home[i] != INT32_MIN) hops++;
         home[i] = well;
       }
     }
     // Counted back from the last step, so that the last step is always binned.
     if (step >= firstSampled && (settings.steps - step) % settings.sampleEvery == 0) {
-      for (int32_t i = 0; i < particleCount; i++) {
-        const double x = positions[i];
+      for (int32_t i = 0; i < s.particleCount; i++) {
+        const double x = s.positions[i];
         if (!(x >= from && x <= to)) {
           outside++;
           continue;
@@ -81,13 +88,14 @@ void runDistribution(const DistributionSettings& settings) {
   // Where the particles are at the end, by nearest well, from the leftmost well on.
   if (hasWells && loopWells <= 16) {
     std::vector<int32_t> occupants(loopWells, 0);
-    for (int32_t i = 0; i < particleCount; i++) occupants[wellCount / 2 - 1 - nearestWell(positions[i])]++;
+    for (int32_t i = 0; i < s.particleCount; i++)
+      occupants[s.wellCount / 2 - 1 - nearestWell(s, s.positions[i])]++;
     std::fprintf(stderr, "distribution: %.2f hops per particle; at the end, by well from the left:",
-                 static_cast<double>(hops) / particleCount);
+                 static_cast<double>(hops) / s.particleCount);
     // + 0.0 writes the well at the origin as 0, not -0.
     for (int32_t k = 0; k < loopWells; k++) {
-      std::fprintf(stderr, "%s x = %g: %.0f %%", k > 0 ? "," : "", wellCentre(wellCount / 2 - 1 - k) + 0.0,
-                   100.0 * occupants[k] / particleCount);
+      std::fprintf(stderr, "%s x = %g: %.0f %%", k > 0 ? "," : "",
+                   wellCentre(s, s.wellCount / 2 - 1 - k) + 0.0, 100.0 * occupants[k] / s.particleCount);
     }
     std::fprintf(stderr, "\n");
   }
@@ -95,8 +103,8 @@ void runDistribution(const DistributionSettings& settings) {
   std::vector<double> edges(bins + 1);
   for (int32_t j = 0; j <= bins; j++) edges[j] = from + j * width;
   edges[bins] = to;
-  const std::vector<double> shares = boltzmannBinShares(edges, noiseLevel);
-  const std::vector<double> emShares = eulerMaruyamaBinShares(edges, noiseLevel, timeStep, friction);
+  const std::vector<double> shares = boltzmannBinShares(s, edges, s.noiseLevel);
+  const std::vector<double> emShares = eulerMaruyamaBinShares(s, edges, s.noiseLevel, s.timeStep, s.friction);
 
   int64_t inRange = 0;
   for (int64_t c : counts) inRange += c;

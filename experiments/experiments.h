@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "frame/state.h"
+#include "simulation/frame_writes.h"
+
 // What the options set. The model values go into the state the way the keys put them there;
 // the rest shapes the measurement.
 struct ModelSettings {
@@ -32,12 +35,18 @@ struct EscapeSettings {
   int64_t steps = 2000000;          // cap on the steps of one sweep point
 };
 
-// Start-up exactly as the program runs it, then the options applied as the keys would.
-void startModel(const ModelSettings& model);
+// One simulation as the experiments run it: its state, and what its frames keep from one to
+// the next. Where the window would draw a frame, the experiments make the frame's writes
+// (writeFrame: the gradients the next step uses, the emptied bins) and draw nothing. About
+// 40 KB: made with std::make_unique, not on the stack.
+struct Simulation {
+  State state;
+  FrameReadings readings{};
+};
 
-// A frame where the window would draw one: its description built, with every write the frame
-// makes to the state (the gradients the next step uses, the emptied bins).
-void buildHeadlessFrame();
+// Start-up exactly as the program runs it, then the options applied as the keys would, and
+// the frame the window draws before the first step.
+void startModel(Simulation& simulation, const ModelSettings& model);
 
 // Each writes its CSV to standard output, progress and a summary to standard error.
 void runDistribution(const DistributionSettings& settings);

@@ -2,26 +2,22 @@
 
 #include "experiments.h"
 #include "frame/state.h"
+#include "simulation/frame_writes.h"
 #include "simulation/initial_configuration.h"
 #include "simulation/parameters.h"
-#include "view/frame_description.h"
 
-void startModel(const ModelSettings& model) {
+void startModel(Simulation& simulation, const ModelSettings& model) {
+  State& state = simulation.state;
   // The seed has no key and no setter: the tool's --seed starts the generator elsewhere.
-  randomSeed = model.seed;
-  placeParticles();
+  state.randomSeed = model.seed;
+  placeParticles(state);
   // What keys D, V, M and N leave behind, with the same recomputations.
-  setNoiseLevel(model.noise);
-  setWellDepth(model.depth);
-  setWellCount(model.wells);
-  setParticleCount(model.particles);
+  setNoiseLevel(state, model.noise);
+  setWellDepth(state, model.depth);
+  setWellCount(state, model.wells);
+  setParticleCount(state, model.particles);
   // The window draws its first frame before the first step.
-  buildHeadlessFrame();
-}
-
-void buildHeadlessFrame() {
-  static FrameDescription frame;
-  buildFrame(frame);
+  writeFrame(state, simulation.readings);
 }
 
 namespace {

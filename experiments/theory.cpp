@@ -8,11 +8,6 @@
 
 namespace {
 
-double potentialAt(double x) {
-  evaluatePotential(x);
-  return potentialSum;
-}
-
 // Simpson's rule needs an even number of intervals; 0.005 length units resolve a well of
 // width 1 far below the statistical error of any run.
 int simpsonIntervals(double width) {
@@ -27,7 +22,8 @@ namespace {
 // The Boltzmann weight times factor(x), integrated over each bin by Simpson's rule and
 // normalised over all bins.
 template <typename Factor>
-std::vector<double> weightedBinShares(const std::vector<double>& edges, double noise, Factor factor) {
+std::vector<double> weightedBinShares(const State& state, const std::vector<double>& edges, double noise,
+                                      Factor factor) {
   const size_t bins = edges.size() - 1;
   // Sample U first: the weights are taken relative to the lowest U seen, so that
   // exp(-U/T) cannot overflow at small T.
@@ -40,7 +36,7 @@ std::vector<double> weightedBinShares(const std::vector<double>& edges, double n
     extra[j].resize(n + 1);
     for (int k = 0; k <= n; k++) {
       const double x = edges[j] + k * h;
-      u[j][k] = potentialAt(x);
+      u[j][k] = potentialAt(state, x).potential;
       extra[j][k] = factor(x);
       lowest = std::min(lowest, u[j][k]);
     }
@@ -62,20 +58,16 @@ std::vector<double> weightedBinShares(const std::vector<double>& edges, double n
   return shares;
 }
 
-double gradientAt(double x) {
-  evaluatePotential(x);
-  return gradientSum;
-}
-
 }  // namespace
 
-std::vector<double> boltzmannBinShares(const std::vector<double>& edges, double noise) {
-  return weightedBinShares(edges, noise, [](double) { return 1.0; });
+std::vector<double> boltzmannBinShares(const State& state, const std::vector<double>& edges, double noise) {
+  return weightedBinShares(state, edges, noise, [](double) { return 1.0; });
 }
 
-std::vector<double> eulerMaruyamaBinShares(const std::vector<double>& edges, double noise, double stepLength,
-                                           double frictionCoefficient) {
-  return weightedBinShares(edges, noise, [=](double x) {
+std::vector<double> eulerMaruyamaBinShares(const State& state, const std::vector<double>& edges, double noise,
+                                           double stepLength, double frictionCoefficient) {
+  const auto gradientAt = [&state](double x) { return potentialAt(state, x).gradient; };
+  return weightedBinShares(state, edges, noise, [=](double x) {
     const double slope = gradientAt(x);
     // U'' by a central difference; 1e-4 is far below the width of a well and far above
     // the rounding of U'.
@@ -86,7 +78,7 @@ std::vector<double> eulerMaruyamaBinShares(const std::vector<double>& edges, dou
   });
 }
 
-double meanFirstPassageTime(double a, double start, double b, double noise) {
+double meanFirstPassageTime(const State& state, double a, double start, double b, double noise) {
   // The start is a grid node, so the integrals up to it need no interpolation.
   const int perSide = 40000;
   const int n = 2 * perSide;
@@ -95,7 +87,7 @@ double meanFirstPassageTime(double a, double start, double b, double noise) {
   for (int k = 1; k <= perSide; k++) x[perSide + k] = start + (b - start) * k / perSide;
   double lowest = INFINITY;
   for (int k = 0; k <= n; k++) {
-    phi[k] = potentialAt(x[k]) / noise;
+    phi[k] = potentialAt(state, x[k]).potential / noise;
     lowest = std::min(lowest, phi[k]);
   }
   // E and exp(-U/T) shifted by opposite amounts: every product E(y) J(y) is unchanged, and
@@ -118,6 +110,6 @@ double meanFirstPassageTime(double a, double start, double b, double noise) {
       intEJToStart = intEJ;
     }
   }
-  const double diffusion = noise / friction;
+  const double diffusion = noise / state.friction;
   return (intEJ * (intEToStart / intE) - intEJToStart) / diffusion;
 }

@@ -294,18 +294,20 @@ TEST(ExperimentAgreement, EscapeTimeFollowsTheFirstPassageFormulaAtNoiseOverDept
 // Without wells the equation is free diffusion, whose mean exit time from (a, b) is
 // (x - a)(b - x) / (2D): the formula's two absorbing ends, also for a start off the middle.
 TEST(ExperimentTheory, FirstPassageWithoutWellsIsFreeDiffusion) {
-  setWellDepth(0.0);
+  State s;
+  setWellDepth(s, 0.0);
   const double noiseLevels[] = {0.4, 2.0};
   for (double t : noiseLevels) {
-    const double d = t / friction;
-    EXPECT_NEAR(meanFirstPassageTime(-10.0, 0.0, 10.0, t), 100.0 / (2.0 * d), 1e-6);
-    EXPECT_NEAR(meanFirstPassageTime(-10.0, -4.0, 10.0, t), 6.0 * 14.0 / (2.0 * d), 1e-6);
+    const double d = t / s.friction;
+    EXPECT_NEAR(meanFirstPassageTime(s, -10.0, 0.0, 10.0, t), 100.0 / (2.0 * d), 1e-6);
+    EXPECT_NEAR(meanFirstPassageTime(s, -10.0, -4.0, 10.0, t), 6.0 * 14.0 / (2.0 * d), 1e-6);
   }
 }
 
 TEST(ExperimentTheory, BoltzmannSharesWithoutWellsFollowTheBinWidths) {
-  setWellDepth(0.0);
-  const std::vector<double> shares = boltzmannBinShares({0.0, 1.0, 3.0, 6.0}, 0.4);
+  State s;
+  setWellDepth(s, 0.0);
+  const std::vector<double> shares = boltzmannBinShares(s, {0.0, 1.0, 3.0, 6.0}, 0.4);
   ASSERT_EQ(shares.size(), 3u);
   EXPECT_NEAR(shares[0], 1.0 / 6.0, 1e-12);
   EXPECT_NEAR(shares[1], 2.0 / 6.0, 1e-12);
@@ -315,10 +317,11 @@ TEST(ExperimentTheory, BoltzmannSharesWithoutWellsFollowTheBinWidths) {
 // A deep well at the origin: exp(-U/T) is nearly a Gaussian of variance T / (2V), and at a
 // tiny T the weights must not overflow.
 TEST(ExperimentTheory, BoltzmannSharesOfADeepWellAtSmallNoise) {
-  setWellDepth(400.0);
+  State s;
+  setWellDepth(s, 400.0);
   const double t = 0.5;  // exp(800) would overflow a double
-  const double sigma = std::sqrt(t / (2.0 * wellDepth));
-  const std::vector<double> shares = boltzmannBinShares({-5.0, -sigma, sigma, 5.0}, t);
+  const double sigma = std::sqrt(t / (2.0 * s.wellDepth));
+  const std::vector<double> shares = boltzmannBinShares(s, {-5.0, -sigma, sigma, 5.0}, t);
   ASSERT_EQ(shares.size(), 3u);
   EXPECT_NEAR(shares[1], std::erf(1.0 / std::sqrt(2.0)), 2e-3);
   EXPECT_NEAR(shares[0], shares[2], 1e-9);
@@ -329,12 +332,13 @@ TEST(ExperimentTheory, BoltzmannSharesOfADeepWellAtSmallNoise) {
 // of Boltzmann's times (1 + a) / (1 - a), a = k dt / (4 friction): the scheme's own
 // widening 1 / (1 - 2a) to first order.
 TEST(ExperimentTheory, EulerMaruyamaSharesWidenAHarmonicWellByTheSchemesFactor) {
-  setWellDepth(2.0);
-  const double t = 0.002, k = 2.0 * wellDepth;
+  State s;
+  setWellDepth(s, 2.0);
+  const double t = 0.002, k = 2.0 * s.wellDepth;
   std::vector<double> edges;
   for (int j = 0; j <= 200; j++) edges.push_back(-0.2 + 0.002 * j);
-  const std::vector<double> plain = boltzmannBinShares(edges, t);
-  const std::vector<double> em = eulerMaruyamaBinShares(edges, t, timeStep, friction);
+  const std::vector<double> plain = boltzmannBinShares(s, edges, t);
+  const std::vector<double> em = eulerMaruyamaBinShares(s, edges, t, s.timeStep, s.friction);
   ASSERT_EQ(em.size(), 200u);
   double plainVariance = 0, emVariance = 0, emTotal = 0;
   for (size_t j = 0; j < em.size(); j++) {
@@ -345,6 +349,6 @@ TEST(ExperimentTheory, EulerMaruyamaSharesWidenAHarmonicWellByTheSchemesFactor) 
     EXPECT_GE(em[j], 0.0) << "bin " << j;
   }
   EXPECT_NEAR(emTotal, 1.0, 1e-12);
-  const double a = k * timeStep / (4.0 * friction);
+  const double a = k * s.timeStep / (4.0 * s.friction);
   EXPECT_NEAR(emVariance / plainVariance, (1.0 + a) / (1.0 - a), 2e-4);
 }

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <iostream>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -30,17 +29,6 @@ uint64_t bits(double value) {
 // -(term * depth), one fnmul on aarch64, which flips nothing but the sign of a NaN.
 bool sameResult(double a, double b) { return bits(a) == bits(b) || (std::isnan(a) && std::isnan(b)); }
 
-// Silences the keys' console echo for the life of the test.
-class QuietConsole {
- public:
-  QuietConsole() : saved(std::cout.rdbuf(sink.rdbuf())) {}
-  ~QuietConsole() { std::cout.rdbuf(saved); }
-
- private:
-  std::ostringstream sink;
-  std::streambuf* saved;
-};
-
 // What the sweep has reached, so that a run that never met the hard states fails.
 struct Coverage {
   int32_t largestWellCount = 0;
@@ -55,8 +43,10 @@ struct Coverage {
 
 // The abscissas of one state: curve points, points around wells, the window's edges and
 // values far beyond anything shown.
-std::vector<double> abscissas(std::mt19937_64& random) {
+std::vector<double> abscissas(const State& s, std::mt19937_64& random) {
   std::vector<double> xs;
+  const int32_t wellCount = s.wellCount;
+  const double wellSpacing = s.wellSpacing;
   const double step = (static_cast<double>(wellCount) * 0.001) * wellSpacing;
   if (wellCount > 0) {
     std::uniform_int_distribution<int32_t> curvePoint(-400 * wellCount, 400 * wellCount - 1);
@@ -65,24 +55,24 @@ std::vector<double> abscissas(std::mt19937_64& random) {
     std::uniform_real_distribution<double> near(-32.0, 32.0);
     for (int n = 0; n < 48; n++) {
       const int32_t k = well(random);
-      xs.push_back((wellCount / 2 - k) * wellSpacing - wellOffsets[k] + near(random));
+      xs.push_back((wellCount / 2 - k) * wellSpacing - s.wellOffsets[k] + near(random));
     }
     // Just inside and just past the distance where a well's term underflows to zero, on
     // the outer side of the end wells, where nothing else adds to it.
     std::uniform_real_distribution<double> tail(26.5, 28.0);
-    const double rightmost = (wellCount / 2) * wellSpacing - wellOffsets[0];
+    const double rightmost = (wellCount / 2) * wellSpacing - s.wellOffsets[0];
     const int32_t last = std::max(0, 2 * (wellCount / 2) - 1);
-    const double leftmost = (wellCount / 2 - last) * wellSpacing - wellOffsets[last];
+    const double leftmost = (wellCount / 2 - last) * wellSpacing - s.wellOffsets[last];
     for (int n = 0; n < 8; n++) {
       xs.push_back(rightmost + tail(random));
       xs.push_back(leftmost - tail(random));
     }
   }
   const double inf = std::numeric_limits<double>::infinity();
-  for (double x : {leftEdge + 4.0,
-                   rightEdge + 4.0,
-                   leftEdge,
-                   rightEdge,
+  for (double x : {s.leftEdge + 4.0,
+                   s.rightEdge + 4.0,
+                   s.leftEdge,
+                   s.rightEdge,
                    0.0,
                    -0.0,
                    1e-310,
@@ -108,32 +98,33 @@ std::vector<double> abscissas(std::mt19937_64& random) {
 }
 
 // Every abscissa of the state, pruned against full, bit for bit. Returns the mismatches.
-int64_t compareState(std::mt19937_64& random, Coverage& coverage, const std::string& keys) {
+int64_t compareState(State& s, std::mt19937_64& random, Coverage& coverage, const std::string& keys) {
   int64_t mismatches = 0;
-  for (double x : abscissas(random)) {
-    evaluatePotentialFullSum(x);
-    const double fullPotential = potentialSum;
-    const double fullGradient = gradientSum;
+  for (double x : abscissas(s, random)) {
+    evaluatePotentialFullSum(s, x);
+    const double fullPotential = s.potentialSum;
+    const double fullGradient = s.gradientSum;
     // Marks no evaluation gives, so that a sum left unwritten shows.
-    potentialSum = 12345.0;
-    gradientSum = -12345.0;
-    evaluatePotential(x);
+    s.potentialSum = 12345.0;
+    s.gradientSum = -12345.0;
+    evaluatePotential(s, x);
     coverage.comparisons++;
     if (fullPotential != 0.0) coverage.nonzeroResults++;
-    if (!sameResult(potentialSum, fullPotential) || !sameResult(gradientSum, fullGradient)) {
+    if (!sameResult(s.potentialSum, fullPotential) || !sameResult(s.gradientSum, fullGradient)) {
       if (++mismatches <= 5) {
-        ADD_FAILURE() << "x = " << x << " wells " << wellCount << " depth " << wellDepth << " irregularity "
-                      << irregularity << ": U " << potentialSum << " against " << fullPotential << ", dU/dx "
-                      << gradientSum << " against " << fullGradient << " after keys " << keys;
+        ADD_FAILURE() << "x = " << x << " wells " << s.wellCount << " depth " << s.wellDepth
+                      << " irregularity " << s.irregularity << ": U " << s.potentialSum << " against "
+                      << fullPotential << ", dU/dx " << s.gradientSum << " against " << fullGradient
+                      << " after keys " << keys;
       }
     }
   }
-  coverage.largestWellCount = std::max(coverage.largestWellCount, wellCount);
-  coverage.sawZeroWells = coverage.sawZeroWells || wellCount == 0;
-  coverage.sawOneWell = coverage.sawOneWell || wellCount == 1;
-  coverage.sawNegativeDepth = coverage.sawNegativeDepth || wellDepth < 0.0;
-  coverage.largestIrregularity = std::max(coverage.largestIrregularity, irregularity);
-  coverage.mostNegativeIrregularity = std::min(coverage.mostNegativeIrregularity, irregularity);
+  coverage.largestWellCount = std::max(coverage.largestWellCount, s.wellCount);
+  coverage.sawZeroWells = coverage.sawZeroWells || s.wellCount == 0;
+  coverage.sawOneWell = coverage.sawOneWell || s.wellCount == 1;
+  coverage.sawNegativeDepth = coverage.sawNegativeDepth || s.wellDepth < 0.0;
+  coverage.largestIrregularity = std::max(coverage.largestIrregularity, s.irregularity);
+  coverage.mostNegativeIrregularity = std::min(coverage.mostNegativeIrregularity, s.irregularity);
   return mismatches;
 }
 
@@ -150,14 +141,15 @@ class PrunedPotential : public testing::TestWithParam<KeyMix> {};
 // sum must equal the full sum. Zero wells cannot be left with the keys (0 * 2 is 0), so the
 // sweep starts again from four wells there, keeping the offsets and the depth.
 TEST_P(PrunedPotential, EqualsTheFullSumBitForBit) {
-  QuietConsole quiet;
+  State s;
+  std::ostringstream echoes;  // the keys' echoes, tested with the keys
   std::mt19937_64 random(std::hash<std::string>{}(GetParam().name));
   const std::string mix = GetParam().keys;
   std::uniform_int_distribution<size_t> pick(0, mix.size() - 1);
   Coverage coverage;
   int64_t mismatches = 0;
   std::string pressed;
-  randomizeWellOffsets();
+  randomizeWellOffsets(s);
   // One press in three changes the well count: first mostly down to 1 and 0, then mostly
   // up to the cap, then either way.
   const char* const countPhases[] = {"Mmm", "MMMMm", "Mm"};
@@ -169,10 +161,10 @@ TEST_P(PrunedPotential, EqualsTheFullSumBitForBit) {
                          : mix[pick(random)];
     pressed.push_back(key);
     if (pressed.size() > 40) pressed.erase(0, 1);
-    keyboard(static_cast<unsigned char>(key), 0, 0);
-    mismatches += compareState(random, coverage, pressed);
-    if (wellCount == 0) {
-      setWellCount(4);
+    pressKey(s, static_cast<unsigned char>(key), echoes);
+    mismatches += compareState(s, random, coverage, pressed);
+    if (s.wellCount == 0) {
+      setWellCount(s, 4);
     }
   }
   EXPECT_EQ(mismatches, 0);
@@ -204,14 +196,15 @@ TEST(PrunedPotentialOddWells, EqualsTheFullSumBitForBit) {
   std::mt19937_64 random(7);
   Coverage coverage;
   int64_t mismatches = 0;
-  setWellDepth(3.0);
+  State s;
+  setWellDepth(s, 3.0);
   for (int32_t wells : {3, 5, 7, 63, 1023}) {
-    setWellCount(wells);
-    setIrregularity(15.0);
+    setWellCount(s, wells);
+    setIrregularity(s, 15.0);
     // An offset beyond the summed wells would widen the bound but must change nothing.
-    wellOffsets[wells - 1] = 400.0;
-    refreshWellOffsetBound();
-    mismatches += compareState(random, coverage, "set " + std::to_string(wells) + " wells");
+    s.wellOffsets[wells - 1] = 400.0;
+    refreshWellOffsetBound(s);
+    mismatches += compareState(s, random, coverage, "set " + std::to_string(wells) + " wells");
   }
   EXPECT_EQ(mismatches, 0);
   EXPECT_GT(coverage.nonzeroResults, coverage.comparisons / 10);

@@ -68,16 +68,18 @@ std::vector<int32_t> startingBins() {
   return bins;
 }
 
+// The bins count(state) leaves from start, on a state of its own holding the layout.
 template <typename Count>
 std::vector<int32_t> countWith(Count count, const std::vector<double>& values,
                                const std::vector<int32_t>& start = startingBins()) {
-  setParticleCount(static_cast<int32_t>(values.size()));
+  State s;
+  setParticleCount(s, static_cast<int32_t>(values.size()));
   // The layout under test, written straight into the tables the count reads.
-  for (int32_t i = 0; i < particleCount; i++) positions[i] = values[static_cast<size_t>(i)];
-  for (int32_t bin = 0; bin < histogramBins; bin++) histogram[bin] = start[static_cast<size_t>(bin)];
-  count();
+  for (int32_t i = 0; i < s.particleCount; i++) s.positions[i] = values[static_cast<size_t>(i)];
+  for (int32_t bin = 0; bin < histogramBins; bin++) s.histogram[bin] = start[static_cast<size_t>(bin)];
+  count(s);
   std::vector<int32_t> bins(histogramBins);
-  for (int32_t bin = 0; bin < histogramBins; bin++) bins[static_cast<size_t>(bin)] = histogram[bin];
+  for (int32_t bin = 0; bin < histogramBins; bin++) bins[static_cast<size_t>(bin)] = s.histogram[bin];
   return bins;
 }
 
@@ -91,7 +93,7 @@ void expectSameCountsEverywhere(PairHistogramPath path) {
       for (const std::vector<int32_t>& start : {startingBins(), std::vector<int32_t>(histogramBins, 0)}) {
         const std::vector<int32_t> expected = countWith(countPairSeparationsStraightforward, values, start);
         const std::vector<int32_t> actual =
-            countWith([path] { countPairSeparationsThrough(path); }, values, start);
+            countWith([path](State& s) { countPairSeparationsThrough(s, path); }, values, start);
         EXPECT_EQ(actual, expected);
         for (int32_t bin = 0; bin < histogramBins; bin++) {
           samplesSeen += expected[static_cast<size_t>(bin)] - start[static_cast<size_t>(bin)];

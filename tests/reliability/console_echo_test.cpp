@@ -3,12 +3,13 @@
 // next one gets through once the console takes writes again.
 #include <gtest/gtest.h>
 
-#include <iostream>
+#include <ostream>
 #include <streambuf>
 #include <string>
 
 #include "controls/echo_text.h"
 #include "controls/keyboard.h"
+#include "frame/state.h"
 
 namespace {
 
@@ -41,36 +42,31 @@ class Console : public std::streambuf {
 
 class EchoConsole : public ::testing::Test {
  protected:
-  void SetUp() override { saved_ = std::cout.rdbuf(&console_); }
-  void TearDown() override {
-    std::cout.rdbuf(saved_);
-    std::cout.clear();
-  }
-
+  State state;
   Console console_;
-  std::streambuf* saved_ = nullptr;
+  std::ostream stream_{&console_};
 };
 
 TEST_F(EchoConsole, RefusedEchoIsDroppedAndTheNextOneArrivesWholeAndFlushed) {
   console_.refusing = true;
-  keyboard('D', 0, 0);
+  pressKey(state, 'D', stream_);
   EXPECT_EQ(console_.written, "");
   console_.refusing = false;
-  keyboard('D', 0, 0);
-  keyboard('V', 0, 0);
+  pressKey(state, 'D', stream_);
+  pressKey(state, 'V', stream_);
   const std::string expected = echoes(noise, {"0.8"}) + echoes(depth, {"1"});
   EXPECT_EQ(console_.written, expected);
   EXPECT_EQ(console_.flushed, expected);
-  EXPECT_TRUE(std::cout.good());
+  EXPECT_TRUE(stream_.good());
 }
 
-// A console turned off on purpose before the keys (the fuzz target does so) stays off.
+// A console turned off on purpose before the keys (the fuzz target hands one over) stays off.
 TEST_F(EchoConsole, StreamFailedBeforeTheKeyStaysSilent) {
-  std::cout.setstate(std::ios::badbit);
-  keyboard('D', 0, 0);
-  keyboard('V', 0, 0);
+  stream_.setstate(std::ios::badbit);
+  pressKey(state, 'D', stream_);
+  pressKey(state, 'V', stream_);
   EXPECT_EQ(console_.written, "");
-  EXPECT_TRUE(std::cout.bad());
+  EXPECT_TRUE(stream_.bad());
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <iostream>
 #include <limits>
 #include <sstream>
 
@@ -15,19 +14,18 @@
 namespace {
 
 TEST(KeyRange, ParticleCountStopsFallingWhereOneMoreStepWouldLeaveInt32) {
+  State s;
   std::ostringstream echo;
-  std::streambuf* const console = std::cout.rdbuf(echo.rdbuf());
   // The lowest count that presses of n reach from the 200 of start: 200 - 50 * 42949676.
   const int32_t lowestReached = static_cast<int32_t>(200 - int64_t{50} * 42949676);
   ASSERT_LT(static_cast<int64_t>(lowestReached) - 50, std::numeric_limits<int32_t>::min());
-  setParticleCount(lowestReached + 50);
-  keyboard('n', 0, 0);
-  EXPECT_EQ(particleCount, lowestReached);
-  keyboard('n', 0, 0);
-  EXPECT_EQ(particleCount, lowestReached);
-  keyboard('N', 0, 0);
-  EXPECT_EQ(particleCount, lowestReached + 50);
-  std::cout.rdbuf(console);
+  setParticleCount(s, lowestReached + 50);
+  pressKey(s, 'n', echo);
+  EXPECT_EQ(s.particleCount, lowestReached);
+  pressKey(s, 'n', echo);
+  EXPECT_EQ(s.particleCount, lowestReached);
+  pressKey(s, 'N', echo);
+  EXPECT_EQ(s.particleCount, lowestReached + 50);
   // Every press still echoes the count it leaves.
   EXPECT_EQ(echo.str(),
             "\nAhora el n\u00famero de part\u00edculas es=-2147483600\n"

@@ -1,4 +1,4 @@
-// A long headless run: steps with the frame's state work after each, and every key path in
+// A long headless run: steps with the frame's writes after each, and every key path in
 // turn, with no heap allocation after start-up and no growth of the resident memory.
 // QUELVANTA_SOAK_STEPS sets the length (scripts/soak runs a million steps).
 #include <fcntl.h>
@@ -10,16 +10,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <memory>
+#include <ostream>
 #include <streambuf>
 #include <vector>
 
 #include "controls/keyboard.h"
 #include "frame/state.h"
 #include "reliability/allocation_counter.h"
+#include "simulation/frame_writes.h"
 #include "simulation/initial_configuration.h"
 #include "simulation/time_step.h"
-#include "support/headless_frame.h"
 
 namespace {
 
@@ -82,10 +83,18 @@ struct SoakFigures {
   long pagesAtEnd = 0;
 };
 
-void stepAndFrame() {
-  stepSimulation();
-  buildHeadlessFrame();
-}
+// The simulation, what its frames keep from one to the next, and the console its keys echo on.
+struct SoakRun {
+  State& state;
+  FrameReadings& readings;
+  std::ostream& console;
+
+  void press(unsigned char key) { pressKey(state, key, console); }
+  void stepAndFrame() {
+    stepSimulation(state);
+    writeFrame(state, readings);
+  }
+};
 
 // Long runs say how far they are, every tenth of the steps; written with write(2) from a
 // buffer on the stack, so that the report allocates nothing the counter would see.
@@ -99,7 +108,7 @@ void reportProgress(int64_t done, int64_t steps) {
   }
 }
 
-SoakFigures soak(const std::vector<Press>& round, int64_t steps) {
+SoakFigures soak(SoakRun& run, const std::vector<Press>& round, int64_t steps) {
   SoakFigures figures;
   const int64_t reportEvery = steps >= 100000 ? steps / 10 : steps + 1;
   int64_t nextReport = reportEvery;
@@ -111,22 +120,23 @@ SoakFigures soak(const std::vector<Press>& round, int64_t steps) {
     if (figures.keys == static_cast<int64_t>(round.size())) figures.pagesAtStart = residentPages();
     const Press& p = round[next];
     next = (next + 1) % round.size();
-    keyboard(p.key, 0, 0);
+    run.press(p.key);
     figures.keys++;
-    for (int32_t s = 0; s < p.stepsAfter && figures.steps < withWells; s++, figures.steps++) stepAndFrame();
+    for (int32_t s = 0; s < p.stepsAfter && figures.steps < withWells; s++, figures.steps++)
+      run.stepAndFrame();
     if (figures.steps >= nextReport) {
       reportProgress(figures.steps, steps);
       nextReport += reportEvery;
     }
   }
   // Back to the start's 4 wells and 200 particles first, whatever the round's position.
-  while (wellCount > 4) keyboard('m', 0, 0), figures.keys++;
-  while (wellCount < 4) keyboard('M', 0, 0), figures.keys++;
-  while (particleCount > 200) keyboard('n', 0, 0), figures.keys++;
-  while (particleCount < 200) keyboard('N', 0, 0), figures.keys++;
-  for (const char* k = "mmmMd"; *k != '\0'; k++)
-    keyboard(static_cast<unsigned char>(*k), 0, 0), figures.keys++;
-  for (; figures.steps < steps; figures.steps++) stepAndFrame();
+  const State& state = run.state;
+  while (state.wellCount > 4) run.press('m'), figures.keys++;
+  while (state.wellCount < 4) run.press('M'), figures.keys++;
+  while (state.particleCount > 200) run.press('n'), figures.keys++;
+  while (state.particleCount < 200) run.press('N'), figures.keys++;
+  for (const char* k = "mmmMd"; *k != '\0'; k++) run.press(static_cast<unsigned char>(*k)), figures.keys++;
+  for (; figures.steps < steps; figures.steps++) run.stepAndFrame();
   figures.pagesAtEnd = residentPages();
   return figures;
 }
@@ -147,14 +157,17 @@ TEST(Soak, EveryKeyPathWithNoAllocationAndFlatMemory) {
   const int64_t steps = stepsWanted();
   ASSERT_GT(steps, 0) << "QUELVANTA_SOAK_STEPS is a whole number of steps, 1 or more";
   DiscardingBuffer discard;
-  std::streambuf* const console = std::cout.rdbuf(&discard);
+  std::ostream console(&discard);
   const std::vector<Press> round = roundOfKeys();
-  placeParticles();  // start-up: the random source's table is created here
+  // Everything the run uses exists before the counting starts.
+  const auto state = std::make_unique<State>();
+  const auto readings = std::make_unique<FrameReadings>();
+  placeParticles(*state);  // start-up: the random source's table is created here
+  SoakRun run{*state, *readings, console};
 
   allocation_counter::start();
-  const SoakFigures f = soak(round, steps);
+  const SoakFigures f = soak(run, round, steps);
   allocation_counter::stop();
-  std::cout.rdbuf(console);
 
   std::printf(
       "soak: %lld steps with a frame after each, %lld keys; %llu operator new, %llu C allocator "
@@ -171,9 +184,9 @@ TEST(Soak, EveryKeyPathWithNoAllocationAndFlatMemory) {
   // may count as the run first reaches them.
   EXPECT_LE(f.pagesAtEnd - f.pagesAtStart, 16) << "resident memory grew during the soak";
   // The run ended where it should: zero wells, the noise below zero, every particle at 0.
-  EXPECT_EQ(wellCount, 0);
-  EXPECT_TRUE(std::isnan(noiseAmplitude));
-  for (int32_t i = 0; i < particleCount; i++) ASSERT_EQ(positions[i], 0.0) << "particle " << i;
+  EXPECT_EQ(state->wellCount, 0);
+  EXPECT_TRUE(std::isnan(state->noiseAmplitude));
+  for (int32_t i = 0; i < state->particleCount; i++) ASSERT_EQ(state->positions[i], 0.0) << "particle " << i;
 }
 
 }  // namespace

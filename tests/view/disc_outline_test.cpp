@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "frame/program.h"
 #include "frame/state.h"
+#include "simulation/frame_writes.h"
 #include "simulation/initial_configuration.h"
 #include "simulation/parameters.h"
 #include "simulation/time_step.h"
-#include "support/headless_frame.h"
 #include "view/frame_description.h"
 #include "view/gl_window.h"
 #include "view/window_painter.h"
@@ -27,6 +28,12 @@ void paintSphere() { glutSolidSphere(0.015, 15, 15); }
 
 class DiscOutline : public GlWindow {
  protected:
+  // The description of a frame of the state as it stands, to paint or to change.
+  FrameDescription& describedFrame() {
+    core::frame(state, *frame);
+    return frame->description;
+  }
+
   // The frame painted with spheres, then with the outline; both read back from the buffer.
   void expectSamePixels(const FrameDescription& frame, const std::string& what) {
     paintFrame(frame, paintSphere);
@@ -51,7 +58,7 @@ class DiscOutline : public GlWindow {
 
 // Random centres over the window and a little past its edges, in frames of 1000 discs.
 TEST_F(DiscOutline, ThousandsOfRandomCentres) {
-  static FrameDescription frame = buildHeadlessFrame();
+  FrameDescription& frame = describedFrame();
   std::mt19937 random(20261224);
   std::uniform_real_distribution<float> across(-1.05f, 1.05f);
   for (int round = 0; round < 6; round++) {
@@ -64,7 +71,7 @@ TEST_F(DiscOutline, ThousandsOfRandomCentres) {
 // Centres on the window's edges and corners, on pixel centres and pixel edges, half past the
 // edges, far outside, and not finite (the abscissas at zero wells).
 TEST_F(DiscOutline, CentresOnAndPastTheEdges) {
-  static FrameDescription frame = buildHeadlessFrame();
+  FrameDescription& frame = describedFrame();
   std::vector<FramePoint> centres;
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -96,15 +103,15 @@ void PrintTo(const CountCase& c, std::ostream* os) { *os << c.particles << " par
 class DiscOutlineInFrames : public DiscOutline, public ::testing::WithParamInterface<CountCase> {};
 
 TEST_P(DiscOutlineInFrames, SameAsTheSpheres) {
-  placeParticles();
-  setParticleCount(GetParam().particles);
-  setWellDepth(2.0);
-  setNoiseLevel(1.2);
+  placeParticles(state);
+  setParticleCount(state, GetParam().particles);
+  setWellDepth(state, 2.0);
+  setNoiseLevel(state, 1.2);
   for (int32_t s = 0; s < 200; s++) {
-    stepSimulation();
-    buildHeadlessFrame();
+    stepSimulation(state);
+    writeFrame(state, frame->readings);
   }
-  expectSamePixels(buildHeadlessFrame(), std::to_string(GetParam().particles) + " particles");
+  expectSamePixels(describedFrame(), std::to_string(GetParam().particles) + " particles");
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, DiscOutlineInFrames,

@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <iostream>
+#include <memory>
+#include <sstream>
 #include <string>
 
 #include "controls/keyboard.h"
 #include "frame/state.h"
+#include "simulation/frame_writes.h"
 #include "simulation/initial_configuration.h"
 #include "simulation/time_step.h"
 #include "simulation/whole_state.h"
-#include "support/headless_frame.h"
 #include "view/gl_window.h"
 
 namespace {
@@ -16,33 +17,34 @@ namespace {
 class FrameStateWork : public GlWindow, public ::testing::WithParamInterface<const char*> {
  protected:
   // The row's keys as the window takes them, "s" a step, "f" a frame: drawn by display() in
-  // the window, or the headless frame's state work.
-  void run(bool inTheWindow) {
-    std::cout.setstate(std::ios::badbit);  // the echoes are tested with the keys
+  // the window on the fixture's state, or the frame's writes alone on a state without one.
+  void run(State& s, bool inTheWindow) {
+    const auto readings = std::make_unique<FrameReadings>();
+    std::ostringstream echoes;  // the echoes are tested with the keys
     for (const char* c = GetParam(); *c != '\0'; c++) {
       if (*c == 's') {
-        stepSimulation();
+        stepSimulation(s);
       } else if (*c != 'f') {
-        keyboard(static_cast<unsigned char>(*c), 0, 0);
+        pressKey(s, static_cast<unsigned char>(*c), echoes);
       } else if (inTheWindow) {
         drawFrame();
       } else {
-        buildHeadlessFrame();
+        writeFrame(s, *readings);
       }
     }
-    std::cout.clear();
   }
 };
 
-// The window's frame and a headless one leave the same state, byte for byte, after the same
-// run: the gradients of the particles in play, the empty bins, the ratio colour, the text.
+// The window's frame and the headless frame's writes leave the same state, byte for byte,
+// after the same run from start-up: the gradients of the particles in play, the empty bins,
+// the ratio colour, the text.
 TEST_P(FrameStateWork, DisplayLeavesTheStateTheHeadlessFrameLeaves) {
-  restoreStartState();
-  run(true);
-  const std::string window = whole_state::snapshot();
-  restoreStartState();
-  run(false);
-  EXPECT_TRUE(whole_state::snapshot() == window);
+  placeParticles(state);
+  run(state, true);
+  State headless;
+  placeParticles(headless);
+  run(headless, false);
+  EXPECT_TRUE(whole_state::snapshot(headless) == whole_state::snapshot(state));
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, FrameStateWork,

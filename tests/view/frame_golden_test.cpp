@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "controls/keyboard.h"
 #include "frame/state.h"
 #include "simulation/initial_configuration.h"
 #include "simulation/time_step.h"
@@ -50,17 +49,13 @@ const GoldenCase goldenCases[] = {
 
 class FrameGolden : public GlWindow, public ::testing::WithParamInterface<GoldenCase> {};
 
-void pressKeys(const char* keys) {
-  for (const char* k = keys; *k != '\0'; k++) keyboard(static_cast<unsigned char>(*k), 0, 0);
-}
-
 TEST_P(FrameGolden, WindowMatchesItsPicture) {
   const GoldenCase& p = GetParam();
-  placeParticles();
+  placeParticles(state);
   pressKeys(p.before);
-  for (int32_t s = 0; s < p.steps; s++) stepSimulation();
+  for (int32_t s = 0; s < p.steps; s++) stepSimulation(state);
   pressKeys(p.after);
-  if (p.barTen >= 0) histogram[10] = p.barTen;
+  if (p.barTen >= 0) state.histogram[10] = p.barTen;
   const Image got = drawFrame();
 
   const std::string reference = std::string(QUELVANTA_GOLDEN_DIR) + "/" + p.name + ".png";

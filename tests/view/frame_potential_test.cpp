@@ -2,20 +2,22 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <ostream>
+#include <sstream>
 #include <vector>
 
 #include "controls/keyboard.h"
 #include "frame/state.h"
+#include "simulation/frame_writes.h"
 #include "simulation/initial_configuration.h"
 #include "simulation/landscape.h"
 #include "simulation/time_step.h"
-#include "support/headless_frame.h"
 
 // What a frame leaves of its potential work: the gradients of the particles in play, and
 // potentialSum and gradientSum. The frame evaluates only the curve points it draws, but must
 // leave what evaluating every one of them left: with no particle to overwrite them, the sums
-// of the last curve point. (The window's display() builds the same frame, which
+// of the last curve point. (The window's display() makes the same writes, which
 // view_display_state_test checks.)
 
 namespace {
@@ -58,30 +60,31 @@ struct Left {
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-void markUntouched() {
-  potentialSum = untouchedPotential;
-  gradientSum = untouchedGradient;
-  for (int32_t i = 0; i < gradients.count; i++) gradients[i] = untouchedEntry;
+void markUntouched(State& s) {
+  s.potentialSum = untouchedPotential;
+  s.gradientSum = untouchedGradient;
+  for (int32_t i = 0; i < s.gradients.count; i++) s.gradients[i] = untouchedEntry;
 }
 
-Left whatIsLeft() {
-  Left left{potentialSum, gradientSum, {}};
-  for (int32_t i = 0; i < gradients.count; i++) left.gradients.push_back(gradients[i]);
+Left whatIsLeft(const State& s) {
+  Left left{s.potentialSum, s.gradientSum, {}};
+  for (int32_t i = 0; i < s.gradients.count; i++) left.gradients.push_back(s.gradients[i]);
   return left;
 }
 
 // The frame's potential work as the frame did it when it evaluated every curve point: each
 // point from the first to the last, then each particle in play.
-Left frameEvaluatingEveryCurvePoint() {
-  markUntouched();
-  for (int32_t k = -400 * wellCount; k < 400 * wellCount; k++) {
-    evaluatePotential(((static_cast<double>(wellCount) * 0.001) * wellSpacing) * static_cast<double>(k));
+Left frameEvaluatingEveryCurvePoint(State& s) {
+  markUntouched(s);
+  for (int32_t k = -400 * s.wellCount; k < 400 * s.wellCount; k++) {
+    evaluatePotential(s,
+                      ((static_cast<double>(s.wellCount) * 0.001) * s.wellSpacing) * static_cast<double>(k));
   }
-  for (int32_t i = 0; i < particleCount; i++) {
-    evaluatePotential(positions[i]);
-    gradients[i] = gradientSum;
+  for (int32_t i = 0; i < s.particleCount; i++) {
+    evaluatePotential(s, s.positions[i]);
+    s.gradients[i] = s.gradientSum;
   }
-  return whatIsLeft();
+  return whatIsLeft(s);
 }
 
 void expectSameBits(const Left& got, const Left& want, const char* frame) {
@@ -102,26 +105,34 @@ void expectSameBits(const Left& got, const Left& want, const char* frame) {
 class FrameLeaves : public ::testing::TestWithParam<AfterFrameCase> {};
 
 TEST_P(FrameLeaves, TheSumsAndGradientsOfEvaluatingEveryCurvePoint) {
-  placeParticles();
-  for (const char* k = GetParam().keys; *k != '\0'; k++) keyboard(static_cast<unsigned char>(*k), 0, 0);
-  keyboard('D', 0, 0);
-  keyboard('D', 0, 0);
+  State s;
+  // Kept from frame to frame, so that the last frame keeps its curve.
+  const auto readings = std::make_unique<FrameReadings>();
+  std::ostringstream echoes;
+  placeParticles(s);
+  for (const char* k = GetParam().keys; *k != '\0'; k++) pressKey(s, static_cast<unsigned char>(*k), echoes);
+  pressKey(s, 'D', echoes);
+  pressKey(s, 'D', echoes);
   // Steps with frames between them spread the particles over the wells.
-  for (int32_t s = 0; s < 30; s++) {
-    stepSimulation();
-    buildHeadlessFrame();
+  for (int32_t n = 0; n < 30; n++) {
+    stepSimulation(s);
+    writeFrame(s, *readings);
   }
 
-  const Left everyPoint = frameEvaluatingEveryCurvePoint();
+  const Left everyPoint = frameEvaluatingEveryCurvePoint(s);
   // Only sums that are not zero tell the last curve point from one beside it.
   if (GetParam().lastPointFelt) {
     ASSERT_NE(everyPoint.potentialSum, 0.0);
     ASSERT_NE(everyPoint.gradientSum, 0.0);
   }
 
-  markUntouched();
-  buildHeadlessFrame();
-  expectSameBits(whatIsLeft(), everyPoint, "frame");
+  // The frame that keeps the curve of the frame before, and one that computes it afresh.
+  markUntouched(s);
+  writeFrame(s, *readings);
+  expectSameBits(whatIsLeft(s), everyPoint, "frame keeping its curve");
+  markUntouched(s);
+  writeFrame(s, *std::make_unique<FrameReadings>());
+  expectSameBits(whatIsLeft(s), everyPoint, "frame computing its curve");
 }
 
 INSTANTIATE_TEST_SUITE_P(States, FrameLeaves, ::testing::ValuesIn(afterFrameCases),

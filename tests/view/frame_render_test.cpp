@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "controls/keyboard.h"
 #include "frame/state.h"
 #include "simulation/initial_configuration.h"
 #include "simulation/landscape.h"
@@ -30,10 +29,6 @@ namespace {
 
 using FrameRender = GlWindow;
 
-void pressKeys(const char* keys) {
-  for (const char* k = keys; *k != '\0'; k++) keyboard(static_cast<unsigned char>(*k), 0, 0);
-}
-
 // Regions of the three texts, a few pixels larger than the glyphs.
 struct Region {
   int x0, x1, y0, y1;
@@ -51,8 +46,8 @@ int countOtherIn(const Image& f, uint32_t colour, Region g) {
 const std::vector<int> openColumns = {2, 60, 100, 150, 230, 297};
 
 TEST_F(FrameRender, StartStateAfterOneStep) {
-  placeParticles();
-  stepSimulation();
+  placeParticles(state);
+  stepSimulation(state);
   const Image f = drawFrame();
 
   for (auto [x, y] : {std::pair{0, 0}, {299, 0}, {0, 299}, {299, 299}, {150, 199}, {200, 49}}) {
@@ -102,14 +97,14 @@ TEST_F(FrameRender, StartStateAfterOneStep) {
     EXPECT_GE(countIn(f, green, text), 20);
     EXPECT_EQ(countOtherIn(f, green, text), 0);
   }
-  EXPECT_EQ(ratioTextRed, 0.0f);
-  EXPECT_EQ(ratioTextGreen, 1.0f);
+  EXPECT_EQ(state.ratioTextRed, 0.0f);
+  EXPECT_EQ(state.ratioTextGreen, 1.0f);
 }
 
 // The frame saves initScene's projection, draws in its place and restores it, with no
 // error from the graphics library (an unmatched push or pop would raise one).
 TEST_F(FrameRender, FrameLeavesTheMatrixStackAsItFoundIt) {
-  placeParticles();
+  placeParticles(state);
   for (int frame = 0; frame < 3; frame++) drawFrame();
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   GLint mode = 0;
@@ -135,13 +130,13 @@ void PrintTo(const DipCase& c, std::ostream* os) { *os << "Depth" << c.depth; }
 class CurveDip : public GlWindow, public ::testing::WithParamInterface<DipCase> {};
 
 TEST_P(CurveDip, CurveDipsAtWellCentresByTheVerticalScale) {
-  placeParticles();
-  setWellDepth(GetParam().depth);
+  placeParticles(state);
+  setWellDepth(state, GetParam().depth);
   const Image f = drawFrame();
 
   // The bottom of a dip: potential -depth, at height plotScaleY * (4 - depth), which lies this
   // many pixels above the window's bottom edge, and dip pixels below its top edge.
-  const double bottom = (plotScaleY * (4.0 - wellDepth) + 1.0) * 150.0;
+  const double bottom = (state.plotScaleY * (4.0 - state.wellDepth) + 1.0) * 150.0;
   const double dip = 300.0 - bottom;
   for (int c : {119, 120, 269, 270}) {
     const std::vector<int> rows = f.rowsOf(black, c, 94, 299);
@@ -177,9 +172,9 @@ class RatioColour : public GlWindow, public ::testing::WithParamInterface<RatioC
 
 TEST_P(RatioColour, TextsTakeTheColourOfTheRatio) {
   const RatioCase& p = GetParam();
-  placeParticles();
+  placeParticles(state);
   pressKeys(p.keys);
-  const double ratio = noiseLevel / wellDepth;
+  const double ratio = state.noiseLevel / state.wellDepth;
   if (std::isnan(p.ratio)) {
     ASSERT_TRUE(std::isnan(ratio));
   } else {
@@ -189,8 +184,8 @@ TEST_P(RatioColour, TextsTakeTheColourOfTheRatio) {
 
   const uint32_t shown = p.red ? red : green;
   const uint32_t other = p.red ? green : red;
-  EXPECT_EQ(ratioTextRed, p.red ? 1.0f : 0.0f);
-  EXPECT_EQ(ratioTextGreen, p.red ? 0.0f : 1.0f);
+  EXPECT_EQ(state.ratioTextRed, p.red ? 1.0f : 0.0f);
+  EXPECT_EQ(state.ratioTextGreen, p.red ? 0.0f : 1.0f);
   for (Region text : {labelText, valueText}) {
     EXPECT_GE(countIn(f, shown, text), 10);
     EXPECT_EQ(countIn(f, other, text), 0);
@@ -202,7 +197,7 @@ TEST_P(RatioColour, TextsTakeTheColourOfTheRatio) {
   // The last text formatted is the value.
   char nan[16];
   std::snprintf(nan, sizeof nan, "%4.1f", ratio);
-  EXPECT_STREQ(textBuffer, p.text != nullptr ? p.text : nan);
+  EXPECT_STREQ(state.textBuffer, p.text != nullptr ? p.text : nan);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, RatioColour,
@@ -219,8 +214,8 @@ class BarHeight : public GlWindow, public ::testing::WithParamInterface<int32_t>
 // the last centre below the top.
 TEST_P(BarHeight, BarReachesTheHeightTheScaleGives) {
   const int32_t count = GetParam();
-  placeParticles();
-  histogram[10] = count;
+  placeParticles(state);
+  state.histogram[10] = count;
   const double top = ((count * 0.035) * 0.04) + 0.4;
   const double topInWindow = (top + 1.0) * 150.0;  // pixels above the window's bottom edge
   // The top must not sit on a row of centres, or the rule for edges would decide.
@@ -248,41 +243,40 @@ TEST_P(BarHeight, BarReachesTheHeightTheScaleGives) {
 INSTANTIATE_TEST_SUITE_P(Counts, BarHeight, ::testing::Values(0, 3, 60, 251, 426, 427, 428, 429));
 
 TEST_F(FrameRender, FrameEmptiesEveryBinAndTheNextFrameShowsNoBars) {
-  placeParticles();
-  for (int32_t bin = 0; bin < histogramBins; bin++) histogram[bin] = 100 + bin;
+  placeParticles(state);
+  for (int32_t bin = 0; bin < histogramBins; bin++) state.histogram[bin] = 100 + bin;
   const Image first = drawFrame();
   // Bars 0 and 39 show their bins; bins 40 to 59 have no bars.
   EXPECT_EQ(first.count(green, 24, 29, 79, 89), 6 * 11) << "bar 0 of the first frame";
   EXPECT_EQ(first.count(green, 258, 263, 79, 89), 6 * 11) << "bar 39 of the first frame";
   EXPECT_EQ(first.count(green, 264, 299, 0, 94), 0) << "a bar right of bar 39";
-  for (int32_t bin = 0; bin < histogramBins; bin++) EXPECT_EQ(histogram[bin], 0) << "bin " << bin;
+  for (int32_t bin = 0; bin < histogramBins; bin++) EXPECT_EQ(state.histogram[bin], 0) << "bin " << bin;
 
   const Image second = drawFrame();
   EXPECT_EQ(second.count(green, 0, 299, 0, 94), 0);
 }
 
 TEST_F(FrameRender, FrameStoresTheGradientOfEveryParticleInPlayOnly) {
-  placeParticles();
-  setWellDepth(3.0);
+  placeParticles(state);
+  setWellDepth(state, 3.0);
   // Offsets, positions and gradients the test chooses, written into the tables.
-  wellOffsets[0] = 0.7;
-  wellOffsets[2] = -1.3;
-  refreshWellOffsetBound();
-  setParticleCount(150);
+  state.wellOffsets[0] = 0.7;
+  state.wellOffsets[2] = -1.3;
+  refreshWellOffsetBound(state);
+  setParticleCount(state, 150);
   for (int32_t i = 0; i < maxParticleCount; i++) {
-    positions[i] = -15.0 + 0.25 * i;
-    gradients[i] = 777.0;
+    state.positions[i] = -15.0 + 0.25 * i;
+    state.gradients[i] = 777.0;
   }
   drawFrame();
 
   int32_t nonzero = 0;
   for (int32_t i = 0; i < maxParticleCount; i++) {
-    if (i < particleCount) {
-      evaluatePotential(positions[i]);
-      EXPECT_EQ(gradients[i], gradientSum) << "particle " << i;
-      nonzero += gradients[i] != 0.0;
+    if (i < state.particleCount) {
+      EXPECT_EQ(state.gradients[i], potentialAt(state, state.positions[i]).gradient) << "particle " << i;
+      nonzero += state.gradients[i] != 0.0;
     } else {
-      EXPECT_EQ(gradients[i], 777.0) << "entry " << i << " beyond the particles in play";
+      EXPECT_EQ(state.gradients[i], 777.0) << "entry " << i << " beyond the particles in play";
     }
   }
   EXPECT_GT(nonzero, 100);
@@ -291,12 +285,12 @@ TEST_F(FrameRender, FrameStoresTheGradientOfEveryParticleInPlayOnly) {
 class NoParticles : public GlWindow, public ::testing::WithParamInterface<int32_t> {};
 
 TEST_P(NoParticles, DrawsNoDiscAndWritesNoGradient) {
-  placeParticles();
-  for (int32_t i = 0; i < maxParticleCount; i++) gradients[i] = 777.0;
-  setParticleCount(GetParam());
+  placeParticles(state);
+  for (int32_t i = 0; i < maxParticleCount; i++) state.gradients[i] = 777.0;
+  setParticleCount(state, GetParam());
   const Image f = drawFrame();
   EXPECT_EQ(f.count(blue, 0, 299, 0, 299), 0);
-  for (int32_t i = 0; i < maxParticleCount; i++) ASSERT_EQ(gradients[i], 777.0) << "entry " << i;
+  for (int32_t i = 0; i < maxParticleCount; i++) ASSERT_EQ(state.gradients[i], 777.0) << "entry " << i;
   // The rest of the frame is there: the curve where the discs would have been.
   EXPECT_EQ(f.rowsOf(black, 45, 99, 238).size(), 1u);
   EXPECT_EQ(f.rowsOf(black, 195, 99, 238).size(), 1u);
@@ -305,10 +299,10 @@ TEST_P(NoParticles, DrawsNoDiscAndWritesNoGradient) {
 INSTANTIATE_TEST_SUITE_P(Counts, NoParticles, ::testing::Values(0, -5));
 
 TEST_F(FrameRender, NoWellsDrawsNoCurve) {
-  placeParticles();
+  placeParticles(state);
   pressKeys("mmm");
-  ASSERT_EQ(wellCount, 0);
-  ASSERT_TRUE(std::isinf(plotScaleX));
+  ASSERT_EQ(state.wellCount, 0);
+  ASSERT_TRUE(std::isinf(state.plotScaleX));
   const Image f = drawFrame();
   // No line strip: nothing black between the ratio texts and the base line.
   EXPECT_EQ(f.count(black, 0, 299, 99, 238), 0);

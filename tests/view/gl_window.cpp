@@ -12,31 +12,54 @@
 #include <string>
 #include <thread>
 
+#include "controls/keyboard.h"
 #include "frame/startup.h"
+#include "support/xvfb.h"
 #include "view/display.h"
 
 namespace {
 
-// glutInit may run once in a process; every case runs in a process of its own.
-bool toolkitUsed = false;
-
 void drawNothing() {}
 
-}  // namespace
+// The toolkit starts once in a process: a second glutInit after glutExit, on a second
+// server, ends in an X error that ends the process. So one server and one window serve every
+// case an executable runs; each case brings its own State and frame.
+struct SharedWindow {
+  XvfbServer server;
+  int window = 0;
+  bool mapped = false;
+};
+SharedWindow* shared = nullptr;
 
-void GlWindow::SetUp() {
-  if (toolkitUsed) GTEST_SKIP() << "one case per process: run with --gtest_filter or through ctest";
-  toolkitUsed = true;
-  setenv("DISPLAY", server.display().c_str(), 1);
+// Once every case has run: the window closed and the connection with it before the server
+// goes away, so that nothing talks to a dead server at exit.
+class SharedWindowEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    if (shared == nullptr) return;
+    if (shared->window != 0) {
+      glutDestroyWindow(shared->window);
+      glutMainLoopEvent();
+      glutExit();
+    }
+    delete shared;
+    shared = nullptr;
+  }
+};
+::testing::Environment* const sharedWindowEnvironment =
+    ::testing::AddGlobalTestEnvironment(new SharedWindowEnvironment);
 
+// The window as start-up opens it, once it is on the screen: the frame's pixels exist only
+// from then on.
+void openSharedWindow() {
+  shared = new SharedWindow;
+  setenv("DISPLAY", shared->server.display().c_str(), 1);
   // What start-up does between the introduction and the event loop.
   int argc = 1;
   char name[] = "view_frame_test";
   char* argv[] = {name, nullptr};
-  window = openSimulationWindow(argc, argv);
+  shared->window = openSimulationWindow(argc, argv);
   glutDisplayFunc(drawNothing);
-
-  // The frame's pixels exist only once the window is on the screen.
   Display* x = glXGetCurrentDisplay();
   const GLXDrawable drawable = glXGetCurrentDrawable();
   ASSERT_NE(x, nullptr);
@@ -49,24 +72,29 @@ void GlWindow::SetUp() {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   glutMainLoopEvent();
+  shared->mapped = true;
 }
 
-void GlWindow::TearDown() {
-  // Close the connection before the server goes away, so nothing talks to a dead server
-  // at exit.
-  if (window != 0) {
-    glutDestroyWindow(window);
-    glutMainLoopEvent();
-    glutExit();
+}  // namespace
+
+void GlWindow::SetUp() {
+  if (shared == nullptr) openSharedWindow();
+  ASSERT_TRUE(shared->mapped) << "the window could not be opened";
+  // An error a case before left must not show in this one's checks.
+  while (glGetError() != GL_NO_ERROR) {
   }
+}
+
+void GlWindow::pressKeys(const char* keys) {
+  for (const char* k = keys; *k != '\0'; k++) pressKey(state, static_cast<unsigned char>(*k), console);
 }
 
 Image GlWindow::readBackBuffer() {
   glFinish();
-  Image frame;
-  frame.width = 300;
-  frame.height = 300;
-  frame.pixels.resize(300 * 300);
+  Image picture;
+  picture.width = 300;
+  picture.height = 300;
+  picture.pixels.resize(300 * 300);
   // Mesa's software path under Xvfb keeps no front buffer of its own (GL_FRONT reads back
   // black); its swap copies the back buffer into the window and leaves it as it was.
   std::vector<unsigned char> rgb(300 * 300 * 3);
@@ -77,16 +105,16 @@ Image GlWindow::readBackBuffer() {
   for (int y = 0; y < 300; y++) {
     const unsigned char* row = rgb.data() + 3 * 300 * static_cast<size_t>(299 - y);
     for (int x = 0; x < 300; x++) {
-      frame.pixels[static_cast<size_t>(y) * 300 + x] =
+      picture.pixels[static_cast<size_t>(y) * 300 + x] =
           (uint32_t{row[3 * x]} << 16) | (uint32_t{row[3 * x + 1]} << 8) | row[3 * x + 2];
     }
   }
-  return frame;
+  return picture;
 }
 
 Image GlWindow::drawFrame() {
-  display();
-  const Image frame = readBackBuffer();
+  display(state, *frame);
+  const Image picture = readBackBuffer();
 
   // Those must be the pixels the window shows; the window's contents settle that.
   Display* x = glXGetCurrentDisplay();
@@ -95,7 +123,7 @@ Image GlWindow::drawFrame() {
   if (shown != nullptr) {
     int differing = 0;
     for (int y = 0; y < 300; y++)
-      for (int x = 0; x < 300; x++) differing += (XGetPixel(shown, x, y) & 0xFFFFFF) != frame.at(x, y);
+      for (int x = 0; x < 300; x++) differing += (XGetPixel(shown, x, y) & 0xFFFFFF) != picture.at(x, y);
     XDestroyImage(shown);
     EXPECT_EQ(differing, 0) << "the pixels read back differ from the window's";
   }
@@ -105,7 +133,7 @@ Image GlWindow::drawFrame() {
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
     for (char& c : name)
       if (c == '/') c = '_';
-    writePicture(frame, std::string(dir) + "/" + name + ".png");
+    writePicture(picture, std::string(dir) + "/" + name + ".png");
   }
-  return frame;
+  return picture;
 }

@@ -1,21 +1,22 @@
 // libFuzzer target over everything a user can do once the window is open: any key code,
-// time steps and the frame's state work, in any order. Every input starts from the state
-// start-up leaves (restoreStartState), so that inputs spread over wells, particles, noise and
-// depth instead of piling up in wherever the inputs before them left the state; every check
-// below holds from any state the program can reach all the same.
+// time steps and the frame's writes, in any order. Every input runs on a fresh State that
+// start-up has placed, so that inputs spread over wells, particles, noise and depth instead
+// of piling up in wherever the inputs before them left the state; every check below holds
+// from any state the program can reach all the same.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
+#include <memory>
+#include <ostream>
 
 #include "controls/keyboard.h"
 #include "frame/state.h"
+#include "simulation/frame_writes.h"
 #include "simulation/initial_configuration.h"
 #include "simulation/time_step.h"
-#include "support/headless_frame.h"
 
 namespace {
 
@@ -47,12 +48,12 @@ int particleBand(int32_t particles) {
   return particles < maxParticleCount ? 3 : 4;
 }
 
-void noteStep() {
-  const int w = wellClass(wellCount);
-  const int p = particleBand(particleCount);
+void noteStep(const State& s) {
+  const int w = wellClass(s.wellCount);
+  const int p = particleBand(s.particleCount);
   stepsAt[w][p]++;
   steppedThisInput[w][p] = true;
-  if (wellCount >= 2 && particleCount >= 4 && noiseLevel != 0.0 && wellDepth != 0.0) stepsInPlay++;
+  if (s.wellCount >= 2 && s.particleCount >= 4 && s.noiseLevel != 0.0 && s.wellDepth != 0.0) stepsInPlay++;
 }
 
 void printSpread() {
@@ -76,7 +77,7 @@ void printSpread() {
 
 enum class Event { key, step, frame };
 
-[[noreturn]] void fail(const char* what, Event event, int key) {
+[[noreturn]] void fail(const State& s, const char* what, Event event, int key) {
   std::fprintf(stderr, "invariant broken after %s (key %d): %s\n",
                event == Event::key    ? "a key"
                : event == Event::step ? "a step"
@@ -85,7 +86,8 @@ enum class Event { key, step, frame };
   std::fprintf(stderr,
                "  particleCount=%d wellCount=%d noiseLevel=%a wellDepth=%a irregularity=%a "
                "leftEdge=%a rightEdge=%a\n",
-               particleCount, wellCount, noiseLevel, wellDepth, irregularity, leftEdge, rightEdge);
+               s.particleCount, s.wellCount, s.noiseLevel, s.wellDepth, s.irregularity, s.leftEdge,
+               s.rightEdge);
   std::abort();
 }
 
@@ -98,54 +100,62 @@ bool sameBits(double a, double b) {
 }
 
 // The derived values, written out here as the rules state them.
-double noiseAmplitudeRule() { return std::pow(((timeStep + timeStep) * noiseLevel) / friction, 0.5); }
-double plotScaleXRule() { return (2.0 / wellCount) / wellSpacing; }
-double leftEdgeRule() { return (static_cast<double>(-wellCount) * wellSpacing) / 2.0; }
-double rightEdgeRule() { return (static_cast<double>(wellCount) * wellSpacing) / 2.0; }
-double mobilityStepRule() { return timeStep / friction; }
+double noiseAmplitudeRule(const State& s) {
+  return std::pow(((s.timeStep + s.timeStep) * s.noiseLevel) / s.friction, 0.5);
+}
+double plotScaleXRule(const State& s) { return (2.0 / s.wellCount) / s.wellSpacing; }
+double leftEdgeRule(const State& s) { return (static_cast<double>(-s.wellCount) * s.wellSpacing) / 2.0; }
+double rightEdgeRule(const State& s) { return (static_cast<double>(s.wellCount) * s.wellSpacing) / 2.0; }
+double mobilityStepRule(const State& s) { return s.timeStep / s.friction; }
 
-void check(Event event, int key) {
-  if (particleCount > maxParticleCount) fail("particleCount above 1000", event, key);
-  if (wellCount < 0 || wellCount > maxWellCount) fail("wellCount outside 0..1024", event, key);
-  if (!(leftEdge == -rightEdge)) fail("leftEdge is not -rightEdge", event, key);
-  if (!sameBits(noiseAmplitude, noiseAmplitudeRule()))
-    fail("noiseAmplitude differs from its rule", event, key);
-  if (!sameBits(plotScaleX, plotScaleXRule())) fail("plotScaleX differs from its rule", event, key);
-  if (!sameBits(leftEdge, leftEdgeRule())) fail("leftEdge differs from its rule", event, key);
-  if (!sameBits(rightEdge, rightEdgeRule())) fail("rightEdge differs from its rule", event, key);
-  if (!sameBits(mobilityStep, mobilityStepRule())) fail("mobilityStep differs from its rule", event, key);
+void check(const State& s, Event event, int key) {
+  if (s.particleCount > maxParticleCount) fail(s, "particleCount above 1000", event, key);
+  if (s.wellCount < 0 || s.wellCount > maxWellCount) fail(s, "wellCount outside 0..1024", event, key);
+  if (!(s.leftEdge == -s.rightEdge)) fail(s, "leftEdge is not -rightEdge", event, key);
+  if (!sameBits(s.noiseAmplitude, noiseAmplitudeRule(s)))
+    fail(s, "noiseAmplitude differs from its rule", event, key);
+  if (!sameBits(s.plotScaleX, plotScaleXRule(s))) fail(s, "plotScaleX differs from its rule", event, key);
+  if (!sameBits(s.leftEdge, leftEdgeRule(s))) fail(s, "leftEdge differs from its rule", event, key);
+  if (!sameBits(s.rightEdge, rightEdgeRule(s))) fail(s, "rightEdge differs from its rule", event, key);
+  if (!sameBits(s.mobilityStep, mobilityStepRule(s)))
+    fail(s, "mobilityStep differs from its rule", event, key);
   for (int32_t bin = 0; bin < histogramBins; bin++) {
-    if (histogram[bin] < 0) fail("a negative bin count", event, key);
-    // The frame's state work leaves every bin empty for the steps that follow.
-    if (event == Event::frame && histogram[bin] != 0) fail("a bin not emptied by the frame", event, key);
+    if (s.histogram[bin] < 0) fail(s, "a negative bin count", event, key);
+    // The frame's writes leave every bin empty for the steps that follow.
+    if (event == Event::frame && s.histogram[bin] != 0) fail(s, "a bin not emptied by the frame", event, key);
   }
-  if (event == Event::step && wellCount >= 1) {
-    const double low = leftEdge + 4.0;
-    const double high = rightEdge + 4.0;
-    for (int32_t i = 0; i < particleCount; i++) {
+  if (event == Event::step && s.wellCount >= 1) {
+    const double low = s.leftEdge + 4.0;
+    const double high = s.rightEdge + 4.0;
+    for (int32_t i = 0; i < s.particleCount; i++) {
       // Written so that a NaN position fails too.
-      if (!(positions[i] >= low && positions[i] <= high)) fail("a particle outside the window", event, key);
+      if (!(s.positions[i] >= low && s.positions[i] <= high))
+        fail(s, "a particle outside the window", event, key);
     }
   }
 }
 
+// The echoes go nowhere: formatting every key's echo would dominate the run time, and the
+// echo itself is tested elsewhere. A stream without a buffer is failed from the start.
+std::ostream quietConsole(nullptr);
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The echo of every key would dominate the run time; the echo itself is tested elsewhere.
-  std::cout.setstate(std::ios::badbit);
-  placeParticles();
-  check(Event::key, -1);
   std::atexit(printSpread);
   return 0;
 }
 
 // Input: a sequence of events. A byte whose low two bits are 0 or 1 is a key, whose code is
-// the next byte; 2 is a time step; 3 is the frame's state work.
+// the next byte; 2 is a time step; 3 is the frame's writes.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   inputCount++;
-  restoreStartState();
-  check(Event::key, -1);
+  const auto state = std::make_unique<State>();
+  // A fresh one too, so that no curve is kept from the input before.
+  const auto readings = std::make_unique<FrameReadings>();
+  State& s = *state;
+  placeParticles(s);
+  check(s, Event::key, -1);
   for (auto& row : steppedThisInput) {
     for (bool& stepped : row) stepped = false;
   }
@@ -156,16 +166,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (op <= 1) {
       if (at == size) break;
       const unsigned char key = data[at++];
-      // Esc would end the process: it is an event, checked, but not carried out.
-      if (key != escapeKey) keyboard(key, 0, 0);
-      check(Event::key, key);
+      // Esc changes nothing and tells the front end to end; the window would end there, the
+      // run goes on so that the keys after it are tried too.
+      const KeyEffect effect = pressKey(s, key, quietConsole);
+      if ((effect == KeyEffect::end) != (key == escapeKey)) fail(s, "Esc and only Esc ends", Event::key, key);
+      check(s, Event::key, key);
     } else if (op == 2) {
-      stepSimulation();
-      noteStep();
-      check(Event::step, -1);
+      stepSimulation(s);
+      noteStep(s);
+      check(s, Event::step, -1);
     } else {
-      buildHeadlessFrame();
-      check(Event::frame, -1);
+      writeFrame(s, *readings);
+      check(s, Event::frame, -1);
     }
   }
   for (int w = 0; w < wellClasses; w++) {
