@@ -5,6 +5,7 @@
 
 #include "experiments.h"
 #include "frame/state.h"
+#include "simulation/escape_theory.h"
 #include "simulation/frame_writes.h"
 #include "simulation/parameters.h"
 #include "simulation/time_step.h"
@@ -96,7 +97,7 @@ int runEscape(const EscapeSettings& settings) {
     const double standardError = n > 1 ? std::sqrt(spread / (n - 1) / n) : NAN;
     if (n < 2)
       std::fprintf(stderr, "escape: at T/V %.4g only one passage finished: no standard error\n", ratio);
-    const double predicted = meanFirstPassageTime(s, left, start, right, s.noiseLevel);
+    const double predicted = meanFirstPassageTime(s, left, start, right);
     std::printf("%.10g,%.10g,%.10g,%.10g,%zu,%.10g,%.10g,%.10g,%.10g,%d\n", ratio, 1.0 / ratio, s.noiseLevel,
                 s.wellDepth, p.times.size(), mean, standardError, predicted, mean / predicted, p.unfinished);
     std::fflush(stdout);

@@ -77,39 +77,3 @@ std::vector<double> eulerMaruyamaBinShares(const State& state, const std::vector
                                curvature / (2.0 * frictionCoefficient));
   });
 }
-
-double meanFirstPassageTime(const State& state, double a, double start, double b, double noise) {
-  // The start is a grid node, so the integrals up to it need no interpolation.
-  const int perSide = 40000;
-  const int n = 2 * perSide;
-  std::vector<double> x(n + 1), phi(n + 1);
-  for (int k = 0; k <= perSide; k++) x[k] = a + (start - a) * k / perSide;
-  for (int k = 1; k <= perSide; k++) x[perSide + k] = start + (b - start) * k / perSide;
-  double lowest = INFINITY;
-  for (int k = 0; k <= n; k++) {
-    phi[k] = potentialAt(state, x[k]).potential / noise;
-    lowest = std::min(lowest, phi[k]);
-  }
-  // E and exp(-U/T) shifted by opposite amounts: every product E(y) J(y) is unchanged, and
-  // neither factor overflows.
-  std::vector<double> e(n + 1), f(n + 1);
-  for (int k = 0; k <= n; k++) {
-    e[k] = std::exp(phi[k] - lowest);
-    f[k] = std::exp(lowest - phi[k]);
-  }
-  // Trapezoid sums, cumulative from a.
-  double j = 0.0, intE = 0.0, intEJ = 0.0, intEToStart = 0.0, intEJToStart = 0.0;
-  for (int k = 1; k <= n; k++) {
-    const double h = x[k] - x[k - 1];
-    const double jBefore = j;
-    j += 0.5 * h * (f[k - 1] + f[k]);
-    intE += 0.5 * h * (e[k - 1] + e[k]);
-    intEJ += 0.5 * h * (e[k - 1] * jBefore + e[k] * j);
-    if (k == perSide) {
-      intEToStart = intE;
-      intEJToStart = intEJ;
-    }
-  }
-  const double diffusion = noise / state.friction;
-  return (intEJ * (intEToStart / intE) - intEJToStart) / diffusion;
-}

@@ -17,8 +17,5 @@ std::vector<double> boltzmannBinShares(const State& state, const std::vector<dou
 std::vector<double> eulerMaruyamaBinShares(const State& state, const std::vector<double>& edges, double noise,
                                            double stepLength, double frictionCoefficient);
 
-// Mean first-passage time of dx = -U'(x)/friction dt + sqrt(2T/friction) dW from start to
-// either a or b (a < start < b), both absorbing, with D = T/friction (state's friction):
-//   tau(x) = (1/D) [ (Int_a^x E / Int_a^b E) Int_a^b E J - Int_a^x E J ],
-// E = exp(U/T), J(y) = Int_a^y exp(-U/T).
-double meanFirstPassageTime(const State& state, double a, double start, double b, double noise);
+// The mean first-passage time between two absorbing ends is the core's own
+// (simulation/escape_theory.h), which the page's lab shows too.

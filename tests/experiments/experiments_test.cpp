@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "frame/state.h"
+#include "simulation/escape_theory.h"
 #include "simulation/parameters.h"
 #include "theory.h"
 
@@ -298,9 +299,10 @@ TEST(ExperimentTheory, FirstPassageWithoutWellsIsFreeDiffusion) {
   setWellDepth(s, 0.0);
   const double noiseLevels[] = {0.4, 2.0};
   for (double t : noiseLevels) {
+    setNoiseLevel(s, t);
     const double d = t / s.friction;
-    EXPECT_NEAR(meanFirstPassageTime(s, -10.0, 0.0, 10.0, t), 100.0 / (2.0 * d), 1e-6);
-    EXPECT_NEAR(meanFirstPassageTime(s, -10.0, -4.0, 10.0, t), 6.0 * 14.0 / (2.0 * d), 1e-6);
+    EXPECT_NEAR(meanFirstPassageTime(s, -10.0, 0.0, 10.0), 100.0 / (2.0 * d), 1e-6);
+    EXPECT_NEAR(meanFirstPassageTime(s, -10.0, -4.0, 10.0), 6.0 * 14.0 / (2.0 * d), 1e-6);
   }
 }
 
