@@ -35,6 +35,12 @@ struct EscapeSettings {
   int64_t steps = 2000000;          // cap on the steps of one sweep point
 };
 
+struct RateSettings {
+  ModelSettings model;
+  std::vector<double> ratios{0.5, 0.4, 1.0 / 3.0, 0.25};  // T/V of each point, in this order
+  int64_t steps = 50000;                                 // time steps of each point
+};
+
 // One simulation as the experiments run it: its state, and what its frames keep from one to
 // the next. Where the window would draw a frame, the experiments make the frame's writes
 // (writeFrame: the gradients the next step uses, the emptied bins) and draw nothing. About
@@ -52,6 +58,9 @@ void startModel(Simulation& simulation, const ModelSettings& model);
 void runDistribution(const DistributionSettings& settings);
 // Status 1 when a sweep point ends with no finished passage, which leaves it no mean.
 int runEscape(const EscapeSettings& settings);
+// The hops the page's lab counts and their rate against the theory it shows, one point for
+// each value of T/V: what a class's Arrhenius plot holds.
+int runRate(const RateSettings& settings);
 
 // Reports to standard error, from a few seconds into a run on, about every two seconds.
 class Progress {

@@ -18,12 +18,14 @@ namespace {
 const char* const usageText =
     "usage: quelvanta-experiments distribution [options]\n"
     "       quelvanta-experiments escape [options]\n"
+    "       quelvanta-experiments rate [options]\n"
     "\n"
-    "Both start from the program's start-up state and step it as the window would, and\n"
+    "Each starts from the program's start-up state and step it as the window would, and\n"
     "write CSV to standard output. Options take their value as the next argument or after\n"
     "'=' (--noise 0.4 or --noise=0.4).\n"
     "  --depth V          well depth (default 2)\n"
-    "  --wells W          number of wells, 1 to 1024 (escape: 4 or more; default 4)\n"
+    "  --wells W          number of wells, 1 to 1024 (escape: 4 or more; rate: 2 or more;\n"
+    "                     default 4)\n"
     "  --particles P      particles in play, 1 to 1000 (default 200)\n"
     "  --seed S           first state word of the generator, 1 or more (default 121)\n"
     "distribution: positions over the last steps, binned, beside exp(-U/T)\n"
@@ -38,7 +40,11 @@ const char* const usageText =
     "  --passages-per-particle K\n"
     "                     passages each particle runs (default 1); the CSV's total_passages\n"
     "                     counts those of all particles together\n"
-    "  --steps N          at most N steps for each value of T/V (default 2000000)\n";
+    "  --steps N          at most N steps for each value of T/V (default 2000000)\n"
+    "rate: hops counted as the page's lab counts them, their rate against the theory\n"
+    "  --ratios LIST      comma-separated values of T/V, each above 0, run in this order\n"
+    "                     (default 0.5,0.4,0.3333,0.25)\n"
+    "  --steps N          time steps for each value of T/V (default 50000)\n";
 
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -111,20 +117,22 @@ std::vector<double> parseRatios(const char* text) {
 }
 
 int run(int argc, char** argv) {
-  if (argc < 2) throw UsageError("name an experiment, distribution or escape; --help lists the options");
+  if (argc < 2) throw UsageError("name an experiment, distribution, escape or rate; --help lists the options");
   const std::string experiment = argv[1];
   if (experiment == "--help" || experiment == "-h") {
     std::fputs(usageText, stdout);
     return 0;
   }
-  if (experiment != "distribution" && experiment != "escape") {
+  if (experiment != "distribution" && experiment != "escape" && experiment != "rate") {
     throw UsageError("unknown experiment '" + experiment +
-                     "' (distribution or escape; --help lists the options)");
+                     "' (distribution, escape or rate; --help lists the options)");
   }
   const bool isDistribution = experiment == "distribution";
+  const bool isRate = experiment == "rate";
   DistributionSettings distribution;
   EscapeSettings escape;
-  ModelSettings& model = isDistribution ? distribution.model : escape.model;
+  RateSettings rate;
+  ModelSettings& model = isDistribution ? distribution.model : (isRate ? rate.model : escape.model);
   bool fromGiven = false, toGiven = false, sampleStepsGiven = false;
 
   for (int k = 2; k < argc; k++) {
@@ -146,11 +154,11 @@ int run(int argc, char** argv) {
       if (k + 1 >= argc) throw UsageError(option + " needs a value");
       value = argv[++k];
     }
-    if (parseModelOption(option, value, model, isDistribution ? 1 : 4)) continue;
+    if (parseModelOption(option, value, model, isDistribution ? 1 : (isRate ? 2 : 4))) continue;
     if (option == "--steps") {
       const int64_t s = parseInteger(option, value);
       requireRange(option, s, 1, INT64_MAX / 2);
-      (isDistribution ? distribution.steps : escape.steps) = s;
+      (isDistribution ? distribution.steps : (isRate ? rate.steps : escape.steps)) = s;
     } else if (isDistribution && option == "--noise") {
       distribution.model.noise = parseNumber(option, value);
       if (!(distribution.model.noise > 0.0))
@@ -173,8 +181,8 @@ int run(int argc, char** argv) {
       distribution.to = parseNumber(option, value);
       toGiven = true;
     } else if (!isDistribution && option == "--ratios") {
-      escape.ratios = parseRatios(value);
-    } else if (!isDistribution && option == "--passages-per-particle") {
+      (isRate ? rate.ratios : escape.ratios) = parseRatios(value);
+    } else if (!isDistribution && !isRate && option == "--passages-per-particle") {
       const int64_t p = parseInteger(option, value);
       requireRange(option, p, 1, 1000000);
       escape.passagesPerParticle = static_cast<int32_t>(p);
@@ -193,6 +201,9 @@ int run(int argc, char** argv) {
       throw UsageError("--sample-steps cannot exceed --steps");
     }
     runDistribution(distribution);
+  } else if (isRate) {
+    if (!(rate.model.depth > 0.0)) throw UsageError("--depth must be above 0: a hop needs a barrier");
+    return runRate(rate);
   } else {
     if (!(escape.model.depth > 0.0)) throw UsageError("--depth must be above 0: escape needs a barrier");
     return runEscape(escape);

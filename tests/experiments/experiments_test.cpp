@@ -176,6 +176,40 @@ TEST(ExperimentToolOutput, EscapeGivesOneRowPerRatioWithEveryPassageRun) {
   EXPECT_GT(csv.rows[1][predictedTime], csv.rows[0][predictedTime]);
 }
 
+// The rate experiment: the columns of the lab's table, one row per ratio in the order given,
+// and the counted rate near the theory (within 4 standard errors and the scheme's few per cent).
+TEST(ExperimentToolOutput, RateGivesTheLabsColumnsAndARateNearTheTheory) {
+  const ToolRun run = runTool({"rate", "--wells", "64", "--depth", "4", "--ratios", "0.5,0.4", "--steps", "20000"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Csv csv = parseCsv(run.out);
+  EXPECT_EQ(csv.header,
+            "noise_over_depth,depth_over_noise,noise,depth,wells,particles,steps,hops,rate,rate_error,theory,"
+            "rate_over_theory");
+  ASSERT_EQ(csv.rows.size(), 2u);
+  enum { ratio, inverse, noiseLevel, wellDepth, wells, particles, steps, hops, rate, rateError, theory, over };
+  const double ratios[] = {0.5, 0.4};
+  for (size_t j = 0; j < 2; j++) {
+    ASSERT_EQ(csv.fieldCounts[j], 12u);
+    const auto& r = csv.rows[j];
+    EXPECT_DOUBLE_EQ(r[ratio], ratios[j]);
+    EXPECT_DOUBLE_EQ(r[noiseLevel], ratios[j] * 4.0);
+    EXPECT_EQ(r[wells], 64);
+    EXPECT_EQ(r[particles], 200);
+    EXPECT_EQ(r[steps], 20000);
+    EXPECT_GT(r[hops], 500);
+    // Hops over the particle-time spent in a well: no less than over all the particles' time,
+    // and hardly more, as a particle is without a well only until it first reaches a bottom.
+    const double overAllTime = r[hops] / (200 * 20000 * 0.002);
+    EXPECT_GE(r[rate], overAllTime);
+    EXPECT_LT(r[rate], 1.01 * overAllTime);
+    EXPECT_LT(std::fabs(r[rate] - r[theory]), 4 * r[rateError] + 0.05 * r[theory]) << "T/V " << ratios[j];
+    EXPECT_NEAR(r[over], r[rate] / r[theory], 1e-8);
+  }
+  // A lower noise over the same barrier: fewer hops, as Arrhenius has it.
+  EXPECT_LT(csv.rows[1][theory], csv.rows[0][theory]);
+  EXPECT_LT(csv.rows[1][rate], csv.rows[0][rate]);
+}
+
 struct BadOptions {
   const char* why;
   std::vector<std::string> args;
@@ -222,6 +256,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOptions{"trailing_comma", {"escape", "--ratios", "0.5,"}},
                       BadOptions{"zero_ratio", {"escape", "--ratios", "0"}},
                       BadOptions{"no_barrier", {"escape", "--depth", "0"}},
+                      BadOptions{"rate_without_a_barrier", {"rate", "--depth", "-1"}},
+                      BadOptions{"rate_with_one_well", {"rate", "--wells", "1"}},
+                      BadOptions{"rate_passages", {"rate", "--passages-per-particle", "2"}},
                       BadOptions{"from_without_to", {"distribution", "--from", "3"}},
                       BadOptions{"empty_range", {"distribution", "--from", "5", "--to", "5"}},
                       BadOptions{"more_samples_than_steps",
