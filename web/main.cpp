@@ -7,6 +7,7 @@
 //   quelvantaStart()     start-up's placement once a line is typed, then the loop
 //   quelvantaKey(code)   one key, as the window's toolkit would deliver it
 //   quelvantaKeyList()   the program's keys as JSON, for the page's buttons
+//   quelvantaRepaint()   the last frame painted again, at the canvas's new size
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -46,6 +47,7 @@ bool running = false;
 // The page's one frame from one animation frame to the next: fixed storage, nothing allocated
 // per frame. A new State starts with a fresh one, so that no curve is kept across a restart.
 core::Frame frame;
+bool framed = false;  // whether this State's first frame has been built
 PagePainter painter = PagePainter::none;
 
 // A State to try a button's key on, so that the page can tell which presses would take a
@@ -108,6 +110,7 @@ EM_BOOL animationFrame(double, void*) {
   if (!running) return EM_FALSE;
   core::step(*state);
   core::frame(*state, frame);
+  framed = true;
   int width = 0;
   int height = 0;
   emscripten_get_canvas_element_size(canvasSelector, &width, &height);
@@ -185,6 +188,7 @@ EMSCRIPTEN_KEEPALIVE void quelvantaStart() {
   if (state == nullptr || running) return;
   core::start(*state);
   running = true;
+  framed = false;
   emscripten_request_animation_frame_loop(animationFrame, nullptr);
 }
 
@@ -197,6 +201,16 @@ EMSCRIPTEN_KEEPALIVE void quelvantaKey(int code) {
     return;
   }
   updateSummary();
+}
+
+// A canvas given a new size is emptied: while the simulation runs its last frame is painted
+// again at once, without a step or the frame's writes, so that no empty picture shows.
+EMSCRIPTEN_KEEPALIVE void quelvantaRepaint() {
+  if (!running || !framed) return;
+  int width = 0;
+  int height = 0;
+  emscripten_get_canvas_element_size(canvasSelector, &width, &height);
+  paintPagePicture(painter, frame.description, width, height);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* quelvantaKeyList() {

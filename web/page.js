@@ -8,6 +8,7 @@ var side = document.getElementById('side');
 var consolePanel = document.getElementById('console');
 var output = document.getElementById('output');
 var line = document.getElementById('line');
+var pictureColumn = document.getElementById('picture-column');
 var pictureArea = document.getElementById('picture-area');
 var windowBox = document.getElementById('window');
 var pictureText = document.getElementById('picture-text');
@@ -145,17 +146,21 @@ function showSummary(text) {
     }
     button.disabled = off || phase !== 'running';
   });
+  var whyBefore = whyLine.textContent;
   Object.keys(whyWords).forEach(function(value) {
     var why = document.getElementById('why-' + value);
     if (why) why.textContent = refused[value] ? whyWords[value] : '';
   });
   var regime = regimeOfColour[values.colour];
-  if (regime && regime !== regimeLine.dataset.regime) {
+  var regimeChanged = regime && regime !== regimeLine.dataset.regime;
+  if (regimeChanged) {
     var first = !regimeLine.dataset.regime;
     regimeLine.dataset.regime = regime;
     regimeLine.textContent = regimeWords[regime];
     if (!first) announce(regimeWords[regime]);
   }
+  // Words of another length may need another layout.
+  if (regimeChanged || whyLine.textContent !== whyBefore) layout();
   var words = values.particleCount + ' partículas, ' + values.wellCount + ' pozos, ruido ' + values.noiseLevel +
               ', profundidad ' + values.wellDepth + ', irregularidad ' + values.irregularity;
   if (values.ratio) words += '. ' + ratioWords(values.ratio) + ' ' + (colourNames[values.colour] || '');
@@ -311,8 +316,25 @@ function controlsFit() {
   var room = panels.getBoundingClientRect();
   return room.width >= 200 && room.height >= 100;
 }
+// The picture and its controls in the middle of the stage, the picture on whole pixels (device
+// pixels too, at a whole pixel ratio), so that the browser shows the canvas's pixels as they
+// are instead of resampling them a fraction of a pixel over.
+function centrePicture() {
+  pictureColumn.style.marginLeft = pictureColumn.style.marginTop = '';
+  var style = getComputedStyle(stage);
+  var width = stage.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+  var height = stage.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+  var column = pictureColumn.getBoundingClientRect();
+  var beside = controls.getBoundingClientRect();
+  var row = app.classList.contains('controls-beside');
+  var groupWidth = row ? column.width + parseFloat(style.columnGap) + beside.width : column.width;
+  var groupHeight = row ? column.height : column.height + parseFloat(style.rowGap) + beside.height;
+  pictureColumn.style.marginLeft = Math.max(0, Math.floor((width - groupWidth) / 2)) + 'px';
+  pictureColumn.style.marginTop = Math.max(0, Math.floor((height - groupHeight) / 2)) + 'px';
+}
 function layout() {
   if (stage.hidden) return;
+  pictureColumn.style.marginLeft = pictureColumn.style.marginTop = '';
   var best = null;
   controlPlaces.forEach(function(controlPlace) {
     panelPlaces.forEach(function(panelPlace) {
@@ -327,12 +349,21 @@ function layout() {
   placeAs(best.classes.concat(['placed']));
   consolePanel.scrollTop = consolePanel.scrollHeight;
   var size = Math.max(50, best.room);
+  var ratio = window.devicePixelRatio || 1;
   windowBox.style.width = windowBox.style.height = size + 'px';
+  // Placed, the picture's column may have a fraction of a pixel less than it was measured with.
+  var room = Math.floor(Math.min(pictureArea.getBoundingClientRect().width, pictureArea.getBoundingClientRect().height));
+  if (room < size && room >= 50) {
+    size = room;
+    windowBox.style.width = windowBox.style.height = size + 'px';
+  }
+  centrePicture();
   if (phase === 'ended') return;
-  var pixels = Math.round(size * (window.devicePixelRatio || 1));
+  var pixels = Math.round(size * ratio);
   var canvas = pictureCanvas();
-  if (canvas.width !== pixels) canvas.width = pixels;
-  if (canvas.height !== pixels) canvas.height = pixels;
+  if (canvas.width === pixels && canvas.height === pixels) return;
+  canvas.width = canvas.height = pixels;
+  program._quelvantaRepaint();
 }
 window.addEventListener('resize', layout);
 // A new pixel ratio (another screen, the browser's zoom) with no new size in CSS pixels.
