@@ -8,7 +8,7 @@
 //    square at their ends; above that the scaled width with square ends, each segment on its
 //    own as the WebGL painter's quads are;
 //  - the discs as the sphere's outline (particleDiscOutline), each corner translated in float
-//    as the window's glTranslatef does, all in one path filled once;
+//    as the window's glTranslatef does, each filled in turn;
 //  - the bars as their quads, in one path;
 //  - the three texts on the layer over the canvas, in the page's own font (page_texts.h).
 // Leaves out:
@@ -42,7 +42,7 @@ EM_JS(int, openContext2d, (const char* selector), {
 
 // The packed frame: parts one after another, each a header (kind, red, green, blue, line
 // width, shapes, corners per shape) and then each shape's corners as x, y in pixels, rows
-// from the top. Kind 0 strokes each shape with butt ends, 1 with square ends, 2 fills them.
+// from the top. Kind 0 strokes each shape with butt ends, 1 with square ends, 2 fills each.
 EM_JS(void, drawFrame2d, (const float* parts, int count, int width, int height), {
   var context = Module.pictureContext2d;
   if (!context) return;
@@ -60,22 +60,29 @@ EM_JS(void, drawFrame2d, (const float* parts, int count, int width, int height),
     var shapes = f[i + 5];
     var corners = f[i + 6];
     i += 7;
+    if (kind > 1) {
+      // Each shape filled on its own: a path of a thousand discs fills several times slower.
+      context.fillStyle = colour;
+      for (var s = 0; s < shapes; s++) {
+        context.beginPath();
+        context.moveTo(f[i], f[i + 1]);
+        for (var k = 1; k < corners; k++) context.lineTo(f[i + 2 * k], f[i + 2 * k + 1]);
+        context.fill();
+        i += 2 * corners;
+      }
+      continue;
+    }
+    // The segments as one path, stroked once.
     context.beginPath();
     for (var s = 0; s < shapes; s++) {
       context.moveTo(f[i], f[i + 1]);
       for (var k = 1; k < corners; k++) context.lineTo(f[i + 2 * k], f[i + 2 * k + 1]);
-      if (kind > 1) context.closePath();
       i += 2 * corners;
     }
-    if (kind > 1) {
-      context.fillStyle = colour;
-      context.fill();
-    } else {
-      context.lineWidth = lineWidth;
-      context.lineCap = kind > 0 ? 'square' : 'butt';
-      context.strokeStyle = colour;
-      context.stroke();
-    }
+    context.lineWidth = lineWidth;
+    context.lineCap = kind > 0 ? 'square' : 'butt';
+    context.strokeStyle = colour;
+    context.stroke();
   }
 });
 
