@@ -225,6 +225,7 @@ function writeErrorByte(byte) {
   console.error(text);
   programErrors.push(text);
   statusLine.textContent = text;
+  layout();
 }
 
 // The console read of the native start-up: blanks and line ends are skipped, so a line
@@ -386,6 +387,7 @@ fullscreenButton.addEventListener('click', function() {
   stage.requestFullscreen().catch(function() {
     statusLine.textContent = fullscreenRefused;
     announce(fullscreenRefused);
+    layout();
   });
 });
 document.addEventListener('fullscreenchange', function() {
