@@ -1,14 +1,18 @@
 // The page's front end: the program's operations (frame/program.h) run from the page's own
-// animation-frame loop on a State of the page's own, with a WebGL context made on the page's
-// canvas. The page loads one instance of this module and keeps it: a restart is a new State.
+// animation-frame loop on a State of the page's own, painted with WebGL where the browser has
+// it and on the 2D canvas where not (page_picture.h). The page loads one instance of this
+// module and keeps it: a restart is a new State.
 //   quelvantaLoad()      a fresh State, and the introduction written to the console
+//   quelvantaPainter()   the painter chosen at start: 0 none, 1 WebGL, 2 the 2D canvas
 //   quelvantaStart()     start-up's placement once a line is typed, then the loop
 //   quelvantaKey(code)   one key, as the window's toolkit would deliver it
 //   quelvantaKeyList()   the program's keys as JSON, for the page's buttons
+//   quelvantaRepaint()   the last frame painted again, at the canvas's new size
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -19,8 +23,8 @@
 #include "frame/introduction.h"
 #include "frame/program.h"
 #include "frame/state.h"
-#include "web/page_context.h"
-#include "web/page_painter.h"
+#include "simulation/parameters.h"
+#include "web/page_picture.h"
 
 // What the page shows beside its buttons and says for the picture, one "name=value" line each.
 EM_JS(void, showSummary, (const char* text), {
@@ -43,22 +47,58 @@ bool running = false;
 // The page's one frame from one animation frame to the next: fixed storage, nothing allocated
 // per frame. A new State starts with a fresh one, so that no curve is kept across a restart.
 core::Frame frame;
-bool painterReady = false;
+bool framed = false;  // whether this State's first frame has been built
+PagePainter painter = PagePainter::none;
+
+// A State to try a button's key on, so that the page can tell which presses would take a
+// value below the least a lesson can come back from: no particles below 0, no noise or depth
+// below 0, no fewer than 1 well (M cannot double 0 wells back). The page disables those
+// buttons; the keys themselves keep the program's behaviour.
+State trial;
+
+// The least of each value a button may take it to; none for the irregularity.
+double leastOf(const char* value) {
+  if (std::strcmp(value, "wellCount") == 0) return 1.0;
+  if (std::strcmp(value, "irregularity") == 0) return -HUGE_VAL;
+  return 0.0;
+}
+
+// The characters of the keys whose press would take their value lower and below its least.
+void refusedKeys(const State& s, char (&keys)[16]) {
+  int n = 0;
+#define QUELVANTA_REFUSED_KEY(character, operation, value, valueName, step, echoLabel, pageLabel) \
+  if (std::isfinite(leastOf(#value))) {                                                           \
+    setNoiseLevel(trial, s.noiseLevel);                                                           \
+    setWellDepth(trial, s.wellDepth);                                                             \
+    setWellCount(trial, s.wellCount);                                                             \
+    setParticleCount(trial, s.particleCount);                                                     \
+    operation(trial);                                                                             \
+    if (trial.value < s.value && trial.value < leastOf(#value)) keys[n++] = character;            \
+  }
+#define QUELVANTA_END_KEY_NEVER_REFUSED(character, pageLabel)
+  QUELVANTA_KEYS(QUELVANTA_REFUSED_KEY, QUELVANTA_END_KEY_NEVER_REFUSED)
+#undef QUELVANTA_REFUSED_KEY
+#undef QUELVANTA_END_KEY_NEVER_REFUSED
+  keys[n] = '\0';
+}
 
 // The summary last handed to the page; a new one goes over only when it differs.
-char summary[256];
-char summaryShown[256];
+char summary[384];
+char summaryShown[384];
 
 // The values read from the state itself, formatted as the echo writes them (the stream's
-// default for a double is %g), and the ratio as the last frame wrote it, in its colour.
+// default for a double is %g), the ratio as the last frame wrote it, in its colour, and the
+// keys whose buttons would go below a value's least.
 void updateSummary() {
   const State& s = *state;
   const char* colour = s.ratioTextRed == 1.0f ? "red" : (s.ratioTextGreen == 1.0f ? "green" : "");
+  char refused[16];
+  refusedKeys(s, refused);
   std::snprintf(summary, sizeof summary,
                 "noiseLevel=%g\nwellDepth=%g\nirregularity=%g\nparticleCount=%d\nwellCount=%d\nratio=%s\n"
-                "colour=%s\n",
+                "colour=%s\nrefused=%s\n",
                 s.noiseLevel, s.wellDepth, s.irregularity, static_cast<int>(s.particleCount),
-                static_cast<int>(s.wellCount), frame.description.texts[2].characters, colour);
+                static_cast<int>(s.wellCount), frame.description.texts[2].characters, colour, refused);
   if (std::strcmp(summary, summaryShown) == 0) return;
   std::memcpy(summaryShown, summary, sizeof summary);
   showSummary(summary);
@@ -70,10 +110,11 @@ EM_BOOL animationFrame(double, void*) {
   if (!running) return EM_FALSE;
   core::step(*state);
   core::frame(*state, frame);
+  framed = true;
   int width = 0;
   int height = 0;
   emscripten_get_canvas_element_size(canvasSelector, &width, &height);
-  if (painterReady) paintPageFrame(frame.description, width, height);
+  paintPagePicture(painter, frame.description, width, height);
   updateSummary();
   return EM_TRUE;
 }
@@ -95,8 +136,8 @@ std::string keyListJson() {
   };
   const auto key = [&json](int code) {
     const std::string name = code == 27 ? "Escape" : std::string(1, static_cast<char>(code));
-    json += (json.size() > 1 ? ",{" : "{") + std::string("\"key\":\"") + name + "\",\"code\":" +
-            std::to_string(code) + ",";
+    json += (json.size() > 1 ? ",{" : "{") + std::string("\"key\":\"") + name +
+            "\",\"code\":" + std::to_string(code) + ",";
   };
 #define QUELVANTA_KEY_JSON(character, operation, value, valueName, step, echoLabel, pageLabel) \
   key(character);                                                                              \
@@ -122,9 +163,9 @@ int main() {
   // Unbuffered, so the page shows the last line of the introduction and every echo at once.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::cout.setf(std::ios::unitbuf);
-  // The picture's context once, for every State the page makes; without it nothing is drawn,
-  // and the page says so.
-  painterReady = createPageContext(canvasSelector) && preparePagePainter();
+  // The picture's painter once, for every State the page makes; the page says which it is,
+  // and that nothing is drawn where there is none.
+  painter = openPagePicture(canvasSelector);
   // The page calls quelvantaLoad once it has its console.
   emscripten_exit_with_live_runtime();
 }
@@ -140,14 +181,14 @@ EMSCRIPTEN_KEEPALIVE void quelvantaLoad() {
   writeIntroduction(std::cout);
 }
 
-// Whether the picture can be drawn (the WebGL context and the painter's shaders).
-EMSCRIPTEN_KEEPALIVE int quelvantaCanPaint() { return painterReady ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int quelvantaPainter() { return static_cast<int>(painter); }
 
 // The rest of the native start-up after the console read, then the loop.
 EMSCRIPTEN_KEEPALIVE void quelvantaStart() {
   if (state == nullptr || running) return;
   core::start(*state);
   running = true;
+  framed = false;
   emscripten_request_animation_frame_loop(animationFrame, nullptr);
 }
 
@@ -160,6 +201,16 @@ EMSCRIPTEN_KEEPALIVE void quelvantaKey(int code) {
     return;
   }
   updateSummary();
+}
+
+// A canvas given a new size is emptied: while the simulation runs its last frame is painted
+// again at once, without a step or the frame's writes, so that no empty picture shows.
+EMSCRIPTEN_KEEPALIVE void quelvantaRepaint() {
+  if (!running || !framed) return;
+  int width = 0;
+  int height = 0;
+  emscripten_get_canvas_element_size(canvasSelector, &width, &height);
+  paintPagePicture(painter, frame.description, width, height);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* quelvantaKeyList() {

@@ -9,56 +9,24 @@
 //    as the window's glTranslatef does: the clip coordinate is centre + corner;
 //  - the bars as the two triangles the window's GL_POLYGON is split into (a fan from its first
 //    vertex);
-//  - the three texts on the 2D layer (Module.textCanvas), one character after another in the
-//    browser's sans-serif at 10 px times the scale, each advancing by its own width; a text
-//    whose raster position is outside the window is not drawn, as in OpenGL.
+//  - the three texts on the 2D layer over the canvas, in the page's own font (page_texts.h).
 // Leaves out:
-//  - the bitmap font of the window's toolkit: the letters are the browser's, not Helvetica bitmaps;
+//  - the bitmap font of the window's toolkit: the letters are the page's font (Helvetica's
+//    metrics), not Helvetica bitmaps;
 //  - z: every vertex is drawn at depth 0 (the frame never enables the depth test);
 //  - the canvases' sizes in CSS pixels and the buffer swap (the browser shows the canvas after
-//    the animation frame);
-//  - redrawing texts that did not change: the 2D layer is repainted only when a text, its
-//    colour or place, or the target size differs from the last frame painted.
+//    the animation frame).
 
 #include "web/page_painter.h"
 
 #include <GLES2/gl2.h>
-#include <emscripten.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "view/disc_outline.h"
-
-// The text layer: resized to the target and emptied, then one text drawn character by
-// character as glutBitmapCharacter would, each moving the raster position on by its width.
-EM_JS(void, clearTextLayer, (int width, int height), {
-  var canvas = Module.textCanvas;
-  if (!canvas) return;
-  if (canvas.width != width) canvas.width = width;
-  if (canvas.height != height) canvas.height = height;
-  canvas.getContext('2d').clearRect(0, 0, width, height);
-});
-
-EM_JS(void, drawTextRun,
-      (const char* characters, double x, double y, double fontPixels, double red, double green, double blue),
-      {
-        var canvas = Module.textCanvas;
-        if (!canvas) return;
-        var context = canvas.getContext('2d');
-        context.font = fontPixels + 'px sans-serif';
-        context.textBaseline = 'alphabetic';
-        context.fillStyle = 'rgb(' + Math.round(red * 255) + ',' + Math.round(green * 255) + ',' +
-                            Math.round(blue * 255) + ')';
-        var text = UTF8ToString(characters);
-        for (var i = 0; i < text.length; i++) {
-          var character = text.charAt(i);
-          context.fillText(character, x, y);
-          x += context.measureText(character).width;
-        }
-      });
+#include "web/page_texts.h"
 
 namespace {
 
@@ -254,42 +222,7 @@ void drawPart(const FrameColour& colour, const Part& part) {
   glDrawArrays(part.mode, part.first, part.count);
 }
 
-// What the 2D layer shows, to repaint it only when that changes.
-struct PaintedTexts {
-  bool valid = false;
-  int32_t width = 0;
-  int32_t height = 0;
-  FrameText texts[frameTexts];
-};
-PaintedTexts painted;
-
-void paintTexts(const FrameDescription& frame, int32_t width, int32_t height) {
-  if (painted.valid && painted.width == width && painted.height == height &&
-      std::memcmp(painted.texts, frame.texts, sizeof painted.texts) == 0) {
-    return;
-  }
-  clearTextLayer(width, height);
-  const double fontPixels = 10.0 * pageScale(width, height);
-  for (const FrameText& text : frame.texts) {
-    const float x = text.raster.x;
-    const float y = text.raster.y;
-    // The raster position is valid only inside the view volume.
-    if (!(x >= -1.0f && x <= 1.0f && y >= -1.0f && y <= 1.0f)) continue;
-    // The layer's rows run from the top.
-    const double left = (static_cast<double>(x) + 1.0) * 0.5 * width;
-    const double baseline = height - (static_cast<double>(y) + 1.0) * 0.5 * height;
-    drawTextRun(text.characters, left, baseline, fontPixels, text.colour.red, text.colour.green,
-                text.colour.blue);
-  }
-  painted.valid = true;
-  painted.width = width;
-  painted.height = height;
-  std::memcpy(painted.texts, frame.texts, sizeof painted.texts);
-}
-
 }  // namespace
-
-double pageScale(int32_t width, int32_t height) { return (width < height ? width : height) / 300.0; }
 
 bool preparePagePainter() { return gl.ready || prepare(); }
 
@@ -319,5 +252,5 @@ void paintPageFrame(const FrameDescription& frame, int32_t width, int32_t height
   }
   drawPart(frame.baseLineColour, baseLine);
   drawPart(frame.barColour, bars);
-  paintTexts(frame, width, height);
+  paintPageTexts(frame, width, height);
 }

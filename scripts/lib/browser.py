@@ -99,11 +99,12 @@ class Browser:
     chromedriver find each other and the browser at "localhost", a name that a minimal
     system (no /etc/hosts) cannot resolve."""
 
-    def __init__(self, window_size=(800, 900), extra=(), performance_log=False):
+    def __init__(self, window_size=(800, 900), extra=(), performance_log=False, env=None):
         self.profile = tempfile.mkdtemp(prefix="quelvanta-chromium-")
         self.processes = []
         try:
-            chromium = self.start(chromium_command(self.profile, window_size, extra))
+            chromium = self.start(chromium_command(self.profile, window_size, extra),
+                                  None if env is None else dict(os.environ, **env))
             # Chromium writes the port it chose for its debugging protocol into the profile.
             active = os.path.join(self.profile, "DevToolsActivePort")
             wait_until(lambda: first_line(active), chromium, "Chromium's debugging port")
@@ -129,8 +130,8 @@ class Browser:
         """A command of Chromium's debugging protocol, with its result."""
         return self.driver.execute("executeCdpCommand", {"cmd": command, "params": parameters})["value"]
 
-    def start(self, command):
-        process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    def start(self, command, env=None):
+        process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
         self.processes.append(process)
         return process
 

@@ -81,7 +81,8 @@ class Firefox:
     """One Firefox ESR with a fresh profile on an Xvfb of its own, and a WebDriver BiDi session
     on it, with the top-level browsing context at hand."""
 
-    def __init__(self, size=(1280, 1024)):
+    def __init__(self, size=(1280, 1024), prefs=None):
+        """prefs: more prefs for the profile, over the quiet ones (webgl.disabled, say)."""
         self.recorder = browser.Recorder()
         self.profile = tempfile.mkdtemp(prefix="quelvanta-firefox-")
         self.xvfb = None
@@ -89,6 +90,7 @@ class Firefox:
         self.socket = None
         self.events = []
         self.next_id = 0
+        prefs_given = prefs
         try:
             prefs = dict(QUIET_PREFS)
             # Whatever would still go out goes to the recorder, loopback included.
@@ -97,6 +99,7 @@ class Firefox:
                           "network.proxy.ssl_port": self.recorder.port, "network.proxy.no_proxies_on": "",
                           "network.proxy.allow_hijacking_localhost": True, "network.proxy.share_proxy_settings": True,
                           "network.trr.mode": 5})
+            prefs.update(prefs_given or {})
             with open(os.path.join(self.profile, "user.js"), "w") as f:
                 f.write(user_js(prefs))
             self.xvfb = Xvfb("%dx%dx24" % (size[0] + 200, size[1] + 200))

@@ -21,17 +21,22 @@ META = "\ue03d"
 
 
 def evaluation(expression):
-    return "return JSON.stringify(%s);" % expression
+    # A promise is awaited, as Firefox's evaluate awaits it.
+    return "return Promise.resolve(%s).then(function(value) { return JSON.stringify(value); });" % expression
 
 
 class ChromiumPage:
+    """Headless Chromium; with webgl False, as a browser with WebGL turned off; env adds to the
+    browser's environment (FONTCONFIG_FILE, for the fonts it finds)."""
     name = "chromium"
 
-    def __init__(self):
+    def __init__(self, webgl=True, size=(1280, 1024), env=None):
         self.recorder = browser.Recorder()
         try:
-            self.browser = browser.Browser(window_size=(1280, 1024), performance_log=True, extra=[
-                "--proxy-server=http://127.0.0.1:%d" % self.recorder.port, "--proxy-bypass-list=<-loopback>"])
+            extra = ["--proxy-server=http://127.0.0.1:%d" % self.recorder.port, "--proxy-bypass-list=<-loopback>"]
+            if not webgl:
+                extra.append("--disable-webgl")
+            self.browser = browser.Browser(window_size=size, performance_log=True, extra=extra, env=env)
         except BaseException:
             self.recorder.close()
             raise
@@ -84,10 +89,14 @@ class ChromiumPage:
 
 
 class FirefoxPage:
+    """Firefox ESR on an Xvfb of its own; with webgl False, with WebGL turned off in its prefs."""
     name = "firefox"
 
-    def __init__(self):
-        self.browser = firefox.Firefox(size=(1280, 1024))
+    def __init__(self, webgl=True, size=(1280, 1024), env=None):
+        if env:
+            raise ValueError("the Firefox pages take no environment of their own")
+        prefs = None if webgl else {"webgl.disabled": True, "webgl.force-enabled": False}
+        self.browser = firefox.Firefox(size=size, prefs=prefs)
         self.recorder = self.browser.recorder
         self.browser.command("session.subscribe", {"events": ["network.beforeRequestSent"]})
         self.navigate("about:blank")

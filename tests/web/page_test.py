@@ -34,8 +34,11 @@ OUT_DIR = None
 # The caps at 1000 particles and 1024 wells, each one key past them; negative noise, depth
 # and irregularity; keys that do nothing in between.
 SCRIPTED_KEYS = (["N"] * 17 + ["x", " ", "1", ENTER, "+", "q", "Z"] + ["M"] * 9 + list("DdddDVvvVRrrnnNmm"))
-# One tap on every button, Esc last.
+# One tap on every button, Esc last (its button asks first).
 BUTTON_KEYS = list("DdVvRrNnMm") + ["Escape"]
+# Particles tapped down to 0 with the button, then the key takes them below; depth and noise
+# below 0 with the keys, whose buttons are disabled at 0.
+FLOOR_KEYS = list("nnnnn") + list("vd")
 # Keys as xdotool names them for the native window.
 KEY_NAMES = {ENTER: "Return", ESCAPE: "Escape", " ": "space", "+": "plus"}
 # The value beside each pair of buttons.
@@ -69,9 +72,21 @@ if (location.search === '?broken-shaders') {
     return error.apply(this, arguments);
   };
 }
+// With ?no-canvas no canvas gives any context, as in a browser where none works.
+if (location.search === '?no-canvas') {
+  HTMLCanvasElement.prototype.getContext = function() { return null; };
+}
+// With ?refuse-fullscreen the browser refuses full screen, as Firefox may.
+if (location.search === '?refuse-fullscreen') {
+  Element.prototype.requestFullscreen = function() { return Promise.reject(new TypeError('refused')); };
+}
 """
 ECHO = re.compile(r"\n(Ahora [^\n=]*=)([^\n]*)\n")
-END_MESSAGE = "El programa ha terminado (estado 0)."
+END_MESSAGE = "La simulaci\u00f3n ha terminado. Para empezar otra vez, pulse \u00abEmpezar de nuevo\u00bb."
+REGIME_WORDS = {"stay": "Las part\u00edculas se quedan en sus pozos.", "hop": "Las part\u00edculas saltan de un pozo a otro."}
+# The viewports the page must serve, in CSS pixels: a phone held sideways and upright, a
+# 1024 x 768 projector less the browser's bars, laptops, a projector, a 4K screen.
+VIEWPORTS = [(844, 390), (390, 844), (1024, 640), (1024, 768), (1280, 720), (1366, 768), (1920, 1080), (3840, 2160)]
 INTRODUCTION_END = "Pulse Esc para salir del programa."
 
 
@@ -96,24 +111,40 @@ def native_sessions():
     """Both native sessions, run once side by side for every case that needs them."""
     if not NATIVE:
         threads = [threading.Thread(target=native_console, args=(keys, NATIVE, name))
-                   for keys, name in ((SCRIPTED_KEYS + [ESCAPE], "scripted"), (BUTTON_KEYS, "buttons"))]
+                   for keys, name in ((SCRIPTED_KEYS + [ESCAPE], "scripted"), (BUTTON_KEYS, "buttons"),
+                                      (FLOOR_KEYS + [ESCAPE], "floor"))]
         for thread in threads:
             thread.start()
         for thread in threads:
             thread.join()
-        assert "scripted" in NATIVE and "buttons" in NATIVE, "a native session failed"
+        assert all(name in NATIVE for name in ("scripted", "buttons", "floor")), "a native session failed"
     return NATIVE
 
 
+# One browser for every case of the module, and one with WebGL turned off for the cases that
+# need it, each made when first needed.
+OPEN_BROWSERS = {}
+
+
+def browser_with(webgl):
+    if webgl not in OPEN_BROWSERS:
+        page = pages.BROWSERS[BROWSER](webgl=webgl)
+        page.add_preload_script(COUNT_INSTANCES)
+        OPEN_BROWSERS[webgl] = page
+    return OPEN_BROWSERS[webgl]
+
+
+def tearDownModule():
+    for page in OPEN_BROWSERS.values():
+        page.close()
+
+
 class PageTestCase(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.page = pages.BROWSERS[BROWSER]()
-        cls.page.add_preload_script(COUNT_INSTANCES)
+    webgl = True
 
     @classmethod
-    def tearDownClass(cls):
-        cls.page.close()
+    def setUpClass(cls):
+        cls.page = browser_with(cls.webgl)
 
     def setUp(self):
         self.open()
@@ -172,6 +203,34 @@ class PageTestCase(unittest.TestCase):
 
     def picture(self):
         return self.page.screenshot("#window")
+
+    def ended(self):
+        return self.js("document.getElementById('end-message').textContent") == END_MESSAGE
+
+    def end_by_button(self):
+        self.page.click("button[data-key='Escape']")
+        self.wait_until("the question", lambda: self.shown_and_visible("[data-action=end-confirm]"))
+        self.page.click("[data-action=end-confirm]")
+        self.wait_until("the end", self.ended)
+
+    def shown_and_visible(self, selector):
+        return self.js("(function(e) { return !!e && e.getClientRects().length > 0 &&"
+                       " getComputedStyle(e).visibility === 'visible'; })(document.querySelector(%s))"
+                       % json.dumps(selector))
+
+    def controls(self):
+        """Every button on the stage that shows: its name, box, whether it is enabled."""
+        return self.js("""Array.from(document.querySelectorAll('#stage button'), function(b) {
+              var r = b.getBoundingClientRect();
+              return {name: b.dataset.key || b.dataset.action, left: r.left, top: r.top, right: r.right,
+                      bottom: r.bottom, width: r.width, height: r.height, enabled: !b.disabled,
+                      shown: r.width > 0 && getComputedStyle(b).visibility === 'visible'}; })
+            .filter(function(b) { return b.shown; })""")
+
+    def set_viewport(self, width, height, ratio=1):
+        self.page.set_viewport(width, height, ratio)
+        self.wait_until("the viewport %d x %d" % (width, height), lambda: self.js(
+            "[innerWidth, innerHeight]") == [width, height])
 
 
 class LoadTest(PageTestCase):
@@ -244,15 +303,16 @@ class KeysTest(PageTestCase):
         self.start()
         self.blur()
         self.page.press(SCRIPTED_KEYS + [ESCAPE])
-        self.wait_until("the end", lambda: END_MESSAGE in self.js("document.getElementById('status').textContent"))
+        self.wait_until("the end", self.ended)
         got = self.console().encode()
         self.assertIn("es=1000\n".encode(), got)
         self.assertIn("pozos es=1024\n".encode(), got)
         self.assertEqual(got, expected)
-        # The screen reader's log: every echo, one entry each, then the end.
+        # The screen reader's log: every echo, one entry each, then the end; between them the
+        # regime's changes that frames showed (how many depends on the frames).
         echoes = [label + value for label, value in ECHO.findall(expected.decode())]
         self.assertEqual(len(echoes), 43)
-        self.assertEqual(self.log_entries(), echoes + [END_MESSAGE])
+        self.assertEqual([e for e in self.log_entries() if e not in REGIME_WORDS.values()], echoes + [END_MESSAGE])
 
     def test_modified_keys_go_to_the_browser(self):
         self.start()
@@ -294,28 +354,29 @@ class KeysTest(PageTestCase):
                 self.wait_for_console("\n%s%s\n" % (label, value))
                 # The value beside its pair is the program's, as echoed.
                 self.assertEqual(self.values()[VALUE_OF_KEY[key]], value)
-        self.page.click("button[data-key='Escape']")
-        self.wait_until("the end", lambda: self.shown("[data-action=restart]"))
+        self.end_by_button()
         self.assertEqual(self.console().encode(), expected)
         self.assertTrue(expected.decode().startswith(introduction))
 
     def test_buttons_are_for_a_finger_and_every_control_is_reached_with_tab(self):
         self.start()
-        buttons = self.js("Array.from(document.querySelectorAll('button'), function(b) {"
-                          " var r = b.getBoundingClientRect();"
-                          " return [b.dataset.key || b.dataset.action, r.width, r.height, r.width > 0]; })")
-        visible = [name for name, _, _, shown in buttons if shown]
+        buttons = self.controls()
+        visible = [b["name"] for b in buttons]
         self.assertEqual(sorted(k for k in visible if len(k) == 1), sorted("DdVvRrNnMm"))
         self.assertIn("Escape", visible)
         self.assertIn("fullscreen", visible)
-        for name, width, height, shown in buttons:
-            if shown:
-                self.assertGreaterEqual(min(width, height), 44, name)
+        self.assertIn("console", visible)
+        for b in buttons:
+            self.assertGreaterEqual(min(b["width"], b["height"]), 44, b["name"])
+        # No noise and no depth at start: their buttons down are disabled, the rest reached.
+        self.assertEqual(sorted(b["name"] for b in buttons if not b["enabled"]), ["d", "v"])
+        enabled = [b["name"] for b in buttons if b["enabled"]]
         reached = []
-        for _ in range(len(visible) + 3):
+        # (Past the controls, Tab also stops at the console's text and the font's licence.)
+        for _ in range(len(enabled) + 6):
             self.page.press([TAB])
             reached.append(self.focused())
-        self.assertEqual(sorted(set(visible + ["canvas"]) - set(reached)), [])
+        self.assertEqual(sorted(set(enabled + ["canvas"]) - set(reached)), [])
         # Tab moved the focus and typed nothing.
         self.assertTrue(self.console().endswith(INTRODUCTION_END))
 
@@ -326,7 +387,9 @@ class KeysTest(PageTestCase):
         self.assertEqual(self.js("document.getElementById('canvas').getAttribute('aria-describedby')"), "picture-text")
         self.assertEqual(self.js("document.getElementById('log').getAttribute('role')"), "log")
         self.assertEqual(self.js("document.getElementById('log').getAttribute('aria-live')"), "polite")
-        start = "200 part\u00edculas, 4 pozos, ruido 0, profundidad 0, irregularidad 0. Ruido/barrera=-nan en verde."
+        # The picture's "-nan" in words.
+        start = ("200 part\u00edculas, 4 pozos, ruido 0, profundidad 0, irregularidad 0. Ruido/barrera no es un"
+                 " n\u00famero (no hay ni ruido ni profundidad), en verde.")
         self.assertEqual(self.picture_words(), start)
         # Noise 2 over depth 4: 0.5, red; then the counts.
         self.page.press(list("VVVVDDDDD") + ["n", "M", "R"])
@@ -358,21 +421,39 @@ class LayoutTest(PageTestCase):
         if BROWSER != "chromium":
             self.skipTest("Firefox on an X server with no window manager does not go full screen")
         # Full screen shows the picture and its controls alone, over the whole screen, the
-        # picture the largest square there.
+        # picture the largest that leaves room for every control.
         self.page.click("[data-action=fullscreen]")
         self.wait_until("full screen", lambda: self.js("document.fullscreenElement && document.fullscreenElement.id")
                         == "stage")
-        self.wait_until("the largest square of the screen", lambda: self.js(
-            "(function(s, a, w) { return s.width === innerWidth && s.height === innerHeight &&"
-            " w.width === Math.floor(Math.min(a.width, a.height)); })("
+        self.wait_until("the picture filling the screen", lambda: self.js(
+            "(function(s, w) { return s.width === innerWidth && s.height === innerHeight &&"
+            " w.width >= 0.75 * Math.min(innerWidth, innerHeight); })("
             "document.getElementById('stage').getBoundingClientRect(),"
-            " document.getElementById('picture-area').getBoundingClientRect(),"
             " document.getElementById('window').getBoundingClientRect())"))
+        width, height = self.js("[innerWidth, innerHeight]")
+        for b in self.controls():
+            self.assertTrue(b["left"] >= 0 and b["top"] >= 0 and b["right"] <= width and b["bottom"] <= height, b)
         self.assertEqual(self.js("document.querySelector('[data-action=fullscreen]').textContent"),
                          "Salir de pantalla completa")
         self.page.click("[data-action=fullscreen]")
         self.wait_until("full screen left", lambda: self.js("document.fullscreenElement") is None)
         self.wait_until("the picture as before", lambda: self.window_size() == beside)
+
+
+class FocusTest(PageTestCase):
+    def test_the_focus_ring_shows_for_the_keyboard_not_after_a_tap(self):
+        if BROWSER != "chromium":
+            self.skipTest("Firefox on an X server with no window manager never has the system's focus")
+        self.start()
+        ring = ("(function(e) { var s = getComputedStyle(e); return [e.dataset.key || e.id,"
+                " e.matches(':focus-visible'), s.outlineStyle !== 'none']; })(document.activeElement)")
+        self.page.click("button[data-key='D']")
+        self.wait_for_console("\nAhora el ruido es=0.4\n")
+        self.assertEqual(self.js(ring), ["D", False, False])
+        self.page.press([TAB])
+        focused, visible, outlined = self.js(ring)
+        self.assertNotEqual(focused, "D")
+        self.assertEqual((visible, outlined), (True, True))
 
 
 class EndTest(PageTestCase):
@@ -382,7 +463,7 @@ class EndTest(PageTestCase):
         self.page.press(["D", "D", "V"])
         before = self.wait_for_console("pozos es=1\n")
         self.page.press([ESCAPE])
-        self.wait_until("the end", lambda: END_MESSAGE in self.js("document.getElementById('status').textContent"))
+        self.wait_until("the end", self.ended)
         self.assertEqual(self.log_entries()[-1], END_MESSAGE)
         self.assertEqual(self.focused(), "restart")
         # The last frame stays, whole: the loop has stopped (with noise on a running frame would
@@ -424,7 +505,7 @@ class EndTest(PageTestCase):
         # Let the noise move the particles, so that a restart which kept them would show.
         time.sleep(0.5)
         self.page.press([ESCAPE])
-        self.wait_until("the end", lambda: self.shown("[data-action=restart]"))
+        self.wait_until("the end", self.ended)
         self.page.click("[data-action=restart]")
         self.wait_until("the line", lambda: self.js("!document.getElementById('line').disabled"))
         self.assertEqual(self.console(), introduction)
@@ -436,6 +517,296 @@ class EndTest(PageTestCase):
         self.page.press(["D"])
         self.assertEqual(self.wait_for_console("\nAhora el ruido es=0.4\n"), introduction + "\nAhora el ruido es=0.4\n")
         self.assertEqual(self.js("window.quelvantaWasmInstances"), 1)
+
+
+class EndQuestionTest(PageTestCase):
+    def test_the_end_button_asks_once_then_the_controls_are_disabled_and_restart_works(self):
+        introduction = self.console()
+        self.start()
+        enabled_look = self.js("(function(s) { return [s.color, s.backgroundColor, s.borderStyle]; })"
+                               "(getComputedStyle(document.querySelector('button[data-key=D]')))")
+        # The question, in the end button's place; no, and nothing has ended.
+        self.page.click("button[data-key='Escape']")
+        self.wait_until("the question", lambda: self.shown_and_visible("[data-action=end-confirm]"))
+        self.assertTrue(self.shown_and_visible("#end-question"))
+        self.assertIn("\u00bfTerminar la simulaci\u00f3n?", self.js("document.getElementById('end-question').textContent"))
+        self.assertFalse(self.shown_and_visible("button[data-key='Escape']"))
+        self.assertEqual(self.focused(), "end-cancel")
+        self.page.click("[data-action=end-cancel]")
+        self.wait_until("the end button back", lambda: self.shown_and_visible("button[data-key='Escape']"))
+        self.assertFalse(self.shown_and_visible("[data-action=end-confirm]"))
+        self.assertFalse(self.ended())
+        self.page.press(["D"])
+        self.wait_for_console("\nAhora el ruido es=0.4\n")
+        # Asked again, yes: the end.
+        self.end_by_button()
+        self.assertEqual(self.focused(), "restart")
+        self.assertEqual(self.log_entries()[-1], END_MESSAGE)
+        self.assertEqual(self.console(), introduction + "\nAhora el ruido es=0.4\n")
+        shown = {b["name"]: b["enabled"] for b in self.controls()}
+        self.assertEqual(sorted(name for name, enabled in shown.items() if len(name) == 1 and enabled), [])
+        self.assertEqual(len([name for name in shown if len(name) == 1]), 10)
+        self.assertTrue(shown["restart"])
+        self.assertNotIn("Escape", shown)
+        self.assertTrue(self.js("document.querySelector('button[data-key=Escape]').disabled"))
+        # They look disabled.
+        disabled_look = self.js("(function(s) { return [s.color, s.backgroundColor, s.borderStyle]; })"
+                                "(getComputedStyle(document.querySelector('button[data-key=D]')))")
+        self.assertTrue(all(a != b for a, b in zip(enabled_look, disabled_look)), (enabled_look, disabled_look))
+        # The restart: the introduction again and a fresh start.
+        self.page.click("[data-action=restart]")
+        self.wait_until("the line", lambda: self.js("!document.getElementById('line').disabled"))
+        self.assertEqual(self.console(), introduction)
+        self.start()
+        self.assertTrue(self.js("!document.querySelector('button[data-key=D]').disabled"))
+        self.page.press(["D"])
+        self.assertEqual(self.wait_for_console("\nAhora el ruido es=0.4\n"), introduction + "\nAhora el ruido es=0.4\n")
+
+    def test_after_the_end_folding_full_screen_and_a_resize_keep_the_last_frame(self):
+        self.start()
+        # Noise and wells: a picture of its own, which a redrawn or emptied canvas would lose.
+        self.page.press(list("DDDVV"))
+        self.wait_for_console("pozos es=2\n")
+        time.sleep(0.3)
+        self.page.press([ESCAPE])
+        self.wait_until("the end", self.ended)
+        backing = self.js("[document.getElementById('canvas').width, document.getElementById('canvas').height]")
+        last = self.picture()
+        self.assertGreater(painter_test_count(last, is_blue), 20)
+        self.assertGreater(painter_test_count(last, is_green), 200)
+
+        def same_frame_at_another_size(image):
+            # Shown larger or smaller, the same picture: its parts where they were.
+            self.assertGreater(painter_test_count(image, is_blue), 5)
+            self.assertGreater(painter_test_count(image, is_green), 50)
+            self.assertEqual(self.js("[document.getElementById('canvas').width,"
+                                     " document.getElementById('canvas').height]"), backing)
+
+        def back_as_it_was(what):
+            self.wait_until("the last frame as it was after %s" % what, lambda: self.picture().data == last.data)
+
+        self.page.click("[data-action=console]")
+        self.wait_until("the console folded", lambda: not self.shown("#side"))
+        same_frame_at_another_size(self.picture())
+        self.page.click("[data-action=console]")
+        self.wait_until("the console back", lambda: self.shown("#side"))
+        back_as_it_was("folding the console")
+        width, height = self.js("[innerWidth, innerHeight]")
+        self.set_viewport(900, 700)
+        same_frame_at_another_size(self.picture())
+        self.set_viewport(width, height)
+        back_as_it_was("a resize")
+        if BROWSER == "chromium":
+            self.page.click("[data-action=fullscreen]")
+            self.wait_until("full screen", lambda: self.js("!!document.fullscreenElement"))
+            same_frame_at_another_size(self.picture())
+            self.page.click("[data-action=fullscreen]")
+            self.wait_until("full screen left", lambda: self.js("document.fullscreenElement") is None)
+            back_as_it_was("full screen")
+        self.page.reset_viewport()
+
+    def test_full_screen_refused_says_so(self):
+        self.page.navigate("file://" + PAGE_FILE + "?refuse-fullscreen")
+        self.wait_until("the introduction", lambda: self.js("window.quelvantaIntroductionShown > 0"))
+        self.start()
+        self.page.click("[data-action=fullscreen]")
+        refused = "El navegador no ha permitido la pantalla completa."
+        self.wait_until("the refusal said", lambda: self.js("document.getElementById('status').textContent") == refused)
+        self.assertTrue(self.shown_and_visible("#status"))
+        self.assertEqual(self.log_entries()[-1], refused)
+
+
+class FloorTest(PageTestCase):
+    def test_buttons_stop_at_zero_and_the_keys_go_on_as_natively(self):
+        expected = native_sessions()["floor"]
+        self.start()
+        # No noise and no depth: their buttons down are disabled, and say why.
+        self.assertTrue(self.js("document.querySelector('button[data-key=d]').disabled"))
+        self.assertTrue(self.js("document.querySelector('button[data-key=v]').disabled"))
+        why = self.js("document.getElementById('why').textContent")
+        self.assertIn("El ruido no baja de 0.", why)
+        self.assertIn("La profundidad no baja de 0.", why)
+        self.assertEqual(self.js("document.querySelector('button[data-key=d]').getAttribute('aria-describedby')"),
+                         "why-noiseLevel")
+        # Four taps take the particles to 0; then "n menos" is disabled and says why.
+        for count in (150, 100, 50, 0):
+            self.assertFalse(self.js("document.querySelector('button[data-key=n]').disabled"))
+            self.page.click("button[data-key='n']")
+            self.wait_for_console("part\u00edculas es=%d\n" % count)
+        self.wait_until("n menos disabled", lambda: self.js("document.querySelector('button[data-key=n]').disabled"))
+        self.assertIn("No quedan part\u00edculas que quitar.", self.js("document.getElementById('why').textContent"))
+        self.assertTrue(self.js("!document.querySelector('button[data-key=N]').disabled"))
+        # The keys keep the program's behaviour: below 0, echoed as natively.
+        self.page.press(FLOOR_KEYS[4:] + [ESCAPE])
+        self.wait_until("the end", self.ended)
+        self.assertEqual(self.console().encode(), expected)
+        self.assertIn("part\u00edculas es=-50\n".encode(), expected)
+
+    def test_halving_stops_at_one_well(self):
+        self.start()
+        self.page.click("button[data-key='m']")
+        self.wait_for_console("pozos es=2\n")
+        self.page.click("button[data-key='m']")
+        self.wait_for_console("pozos es=1\n")
+        self.wait_until("m disabled", lambda: self.js("document.querySelector('button[data-key=m]').disabled"))
+        self.assertIn("Queda 1 pozo", self.js("document.getElementById('why').textContent"))
+        self.page.click("button[data-key='M']")
+        self.wait_for_console("pozos es=2\n")
+        self.wait_until("m enabled", lambda: self.js("!document.querySelector('button[data-key=m]').disabled"))
+
+
+def luminance(colour):
+    def channel(c):
+        c = c / 255
+        return c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = colour
+    return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b)
+
+
+def contrast(a, b):
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
+class RegimeTest(PageTestCase):
+    def regime(self):
+        """The regime line's words, its colour and the colour behind it, as the page paints them."""
+        return self.js("""(function(e) {
+              function rgb(text) { return text.match(/[\\d.]+/g).slice(0, 3).map(Number); }
+              var behind = e;
+              while (behind && getComputedStyle(behind).backgroundColor.match(/rgba\\(.*, 0\\)|transparent/))
+                behind = behind.parentElement;
+              return [e.textContent, rgb(getComputedStyle(e).color),
+                      rgb(getComputedStyle(behind || document.body).backgroundColor), e.dataset.regime];
+            })(document.getElementById('regime'))""")
+
+    def test_the_regime_in_words_announced_once_at_each_change(self):
+        self.start()
+        # The page's one live region is the log: the values say nothing of themselves.
+        live = self.js("""Array.from(document.querySelectorAll('[aria-live], [role=log], [role=status], [role=alert],'
+              + ' output'), function(e) { return [e.id, e.getAttribute('aria-live')]; })
+              .filter(function(e) { return e[1] !== 'off'; })""")
+        self.assertEqual(live, [["log", "polite"]])
+        words, colour, behind, regime = self.regime()
+        self.assertEqual((words, regime), (REGIME_WORDS["stay"], "stay"))
+        self.assertGreaterEqual(contrast(colour, behind), 4.5, (colour, behind))
+        self.assertEqual(self.log_entries(), [])
+        # Depth 4, then noise 2: the ratio 0.5 turns red, and the particles hop.
+        self.page.press(list("VVVV") + list("DDDDD"))
+        self.wait_until("the red regime", lambda: self.regime()[3] == "hop")
+        words, colour, behind, _ = self.regime()
+        self.assertEqual(words, REGIME_WORDS["hop"])
+        self.assertGreaterEqual(contrast(colour, behind), 4.5, (colour, behind))
+        time.sleep(0.3)
+        self.assertEqual(self.log_entries().count(REGIME_WORDS["hop"]), 1)
+        self.assertEqual(self.log_entries()[-1], REGIME_WORDS["hop"])
+        # d: 1.6 over 4, green again, said once.
+        self.page.press(["d"])
+        self.wait_until("the green regime", lambda: self.regime()[3] == "stay")
+        time.sleep(0.3)
+        entries = self.log_entries()
+        self.assertEqual(entries.count(REGIME_WORDS["stay"]), 1)
+        self.assertEqual(entries.count(REGIME_WORDS["hop"]), 1)
+        self.assertEqual(entries[-2:], ["Ahora el ruido es=1.6", REGIME_WORDS["stay"]])
+        self.assertEqual(len(entries), 4 + 5 + 1 + 2)
+
+
+class ViewportTest(PageTestCase):
+    def test_every_viewport_the_picture_first_and_every_control_inside(self):
+        self.start()
+        problems = []
+        try:
+            for width, height in VIEWPORTS:
+                self.set_viewport(width, height)
+                for console_shown in (True, False):
+                    if self.shown("#side") != console_shown:
+                        self.page.click("[data-action=console]")
+                        self.wait_until("the console", lambda: self.shown("#side") == console_shown)
+                    self.js("new Promise(function(done) { requestAnimationFrame(function() {"
+                            " requestAnimationFrame(done); }); })")
+                    side = self.js("document.getElementById('window').getBoundingClientRect().width")
+                    least = 0.75 if not console_shown else (0.55 if width >= 1024 and width > height else 0)
+                    where = "%d x %d, console %s" % (width, height, "shown" if console_shown else "folded")
+                    if side < least * min(width, height):
+                        problems.append("%s: the picture %d px, under %.2f of %d" % (where, side, least,
+                                                                                     min(width, height)))
+                    for b in self.controls():
+                        if not (b["left"] >= 0 and b["top"] >= 0 and b["right"] <= width and b["bottom"] <= height):
+                            problems.append("%s: %s outside the viewport" % (where, b["name"]))
+                        if b["width"] < 44 or b["height"] < 44:
+                            problems.append("%s: %s only %d x %d" % (where, b["name"], b["width"], b["height"]))
+                    if console_shown and self.js("document.getElementById('console').getBoundingClientRect()"
+                                                 ".height") < 60:
+                        problems.append("%s: no room to read the console" % where)
+        finally:
+            self.page.reset_viewport()
+        self.assertEqual(problems, [])
+
+
+class NoCanvasTest(PageTestCase):
+    def test_without_any_canvas_the_page_says_so_and_the_keys_work(self):
+        self.page.navigate("file://" + PAGE_FILE + "?no-canvas")
+        self.wait_until("the introduction", lambda: self.js("window.quelvantaIntroductionShown > 0"))
+        introduction = self.console()
+        self.start()
+        note = self.js("document.getElementById('painter-note').textContent")
+        self.assertIn("no puede dibujar la simulaci\u00f3n", note)
+        self.assertTrue(self.shown("#painter-note"))
+        self.page.press(["D"])
+        self.assertEqual(self.wait_for_console("\nAhora el ruido es=0.4\n"), introduction + "\nAhora el ruido es=0.4\n")
+        self.wait_until("the value", lambda: self.values()["noiseLevel"] == "0.4")
+
+
+class WithoutWebGLTest(PageTestCase):
+    """The page in a browser with WebGL turned off: the 2D painter, the same console, keys and
+    values, and the painter's golden start frame within the 2D painter's tolerance."""
+    webgl = False
+
+    def test_introduction_start_and_the_scripted_keys_as_natively(self):
+        self.assertEqual(self.console().encode(), native_sessions()["scripted introduction"])
+        self.assertEqual(self.js("program._quelvantaPainter()"), 2)
+        expected = native_sessions()["scripted"]
+        self.start()
+        self.assertEqual(self.focused(), "canvas")
+        self.assertEqual(self.js("document.getElementById('painter-note').textContent"),
+                         "Dibujo sin WebGL, con el lienzo 2D del navegador.")
+        self.assertTrue(self.shown("#painter-note"))
+        self.blur()
+        self.page.press(SCRIPTED_KEYS + [ESCAPE])
+        self.wait_until("the end", self.ended)
+        self.assertEqual(self.console().encode(), expected)
+        # Each value as the last of its echoes.
+        last = {}
+        for label, value in ECHO.findall(expected.decode()):
+            last[label] = value
+        self.assertEqual(sorted(self.values().values()), sorted(last.values()))
+
+    def test_start_frame_is_the_golden_one_within_the_tolerance(self):
+        self.js("(function() { var s = document.createElement('style');"
+                " s.textContent = '#picture-area { max-width: 300px; max-height: 300px; }';"
+                " document.head.appendChild(s); })(), 0")
+        self.start()
+        self.wait_until("300 pixels", lambda: self.js("document.getElementById('canvas').width") == 300)
+        image = self.wait_until("the picture", lambda: (lambda im: im if start_frame_shown(im) else None)(
+            self.picture()))
+        with open(os.path.join(painter_test.GOLDEN_DIR, "Start.json")) as f:
+            frame = json.load(f)
+        painter_test.OUT_DIR = OUT_DIR
+        painter_test.close_to_golden(self, "PageStart2d", "Start", image, frame)
+
+    def test_drawn_at_the_displayed_size_times_the_pixel_ratio(self):
+        self.set_viewport(1024, 640, 2)
+        try:
+            self.open()
+            self.start()
+            side = self.js("document.getElementById('window').getBoundingClientRect().width")
+            self.assertEqual(self.js("[document.getElementById('canvas').width, document.getElementById('text').width]"),
+                             [2 * side, 2 * side])
+            image = self.wait_until("the start frame", lambda: (
+                lambda im: im if start_frame_shown_anywhere(im) else None)(self.picture()))
+            self.assertEqual(image.width, 2 * side)
+        finally:
+            self.page.reset_viewport()
 
 
 def is_dark(p):
@@ -565,19 +936,13 @@ class ProjectorTest(PageTestCase, painter_test.EnlargedChecks):
             self.open()
             self.assertEqual(self.js("[innerWidth, innerHeight, devicePixelRatio]"), [1920, 1080, 2])
             self.start()
-            box = self.js("(function() { function r(id) { var b = document.getElementById(id)"
-                          ".getBoundingClientRect(); return [b.left, b.top, b.width, b.height]; }"
-                          " return {window: r('window'), area: r('picture-area'), controls: r('controls'),"
-                          " stage: r('stage')}; })()")
             canvas = self.js("(function(c, t) { return [c.width, c.height, t.width, t.height]; })"
                              "(document.getElementById('canvas'), document.getElementById('text'))")
-            left, top, width, height = box["window"]
-            # The largest square: the whole height less the controls and the margins.
+            width, height = self.js("(function(b) { return [b.width, b.height]; })"
+                                    "(document.getElementById('window').getBoundingClientRect())")
+            # A square, and with the console beside it most of the height.
             self.assertEqual(width, height)
-            self.assertEqual(height, int(box["area"][3]))
-            self.assertLessEqual(top + height, box["controls"][1])
-            self.assertEqual(box["stage"][3], 1080)
-            self.assertGreater(height, 1080 - box["controls"][3] - 3 * 8 - 1)
+            self.assertGreaterEqual(height, 0.55 * 1080)
             # Sharp: the painter draws every device pixel, on both layers.
             self.assertEqual(canvas, [2 * width] * 4)
             image = self.wait_until("the start frame at twice the pixels", lambda: (
@@ -598,8 +963,7 @@ class NetworkTest(PageTestCase):
         self.page.click("[data-action=start]")
         self.wait_until("the values", lambda: self.values()["particleCount"] == "200")
         self.page.press(list("DVNM"))
-        self.page.click("button[data-key='Escape']")
-        self.wait_until("the end", lambda: self.shown("[data-action=restart]"))
+        self.end_by_button()
         self.page.click("[data-action=restart]")
         self.wait_until("the line", lambda: self.js("!document.getElementById('line').disabled"))
         self.page.press(["x", ENTER])

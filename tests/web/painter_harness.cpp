@@ -1,25 +1,26 @@
-// The page's painter on its own, for the painter tests (painter_test.py): the page's context
-// on its canvas, a State set through the core's own operations, and a frame built and painted
-// at any size, with no loop and no console. Driven from the browser:
-//   Module._harnessOpen(), then _harnessPlace(), _harnessKey(code), _harnessStep(),
+// The page's painters on their own, for the painter tests (painter_test.py): the painter the
+// page would choose on its canvas (WebGL, or the 2D canvas where WebGL is missing), a State set
+// through the core's own operations, and a frame built and painted at any size, with no loop
+// and no console. Driven from the browser:
+//   Module._harnessOpen() (the painter: 1 WebGL, 2 the 2D canvas, 0 none), then
+//   _harnessPlace(), _harnessKey(code), _harnessStep(),
 //   _harnessSetBin(bin, count), _harnessPaint(width, height), and UTF8ToString of
 //   _harnessDescription() for what the last frame painted holds, as JSON.
 
 #include <emscripten.h>
 
 #include <cstdio>
-
 #include <memory>
 #include <sstream>
 
 #include "frame/program.h"
 #include "frame/state.h"
-#include "web/page_context.h"
-#include "web/page_painter.h"
+#include "web/page_picture.h"
 
 namespace {
 
 State state;
+PagePainter painter = PagePainter::none;
 core::Frame kept;
 const FrameDescription& frame = kept.description;
 // The echoes go nowhere: the harness has no console.
@@ -61,8 +62,11 @@ class Json {
 
 extern "C" {
 
-// 1 once the page's context and the painter are ready on the canvas, as the page makes them.
-EMSCRIPTEN_KEEPALIVE int harnessOpen() { return createPageContext("#canvas") && preparePagePainter() ? 1 : 0; }
+// The painter ready on the canvas, chosen as the page chooses it.
+EMSCRIPTEN_KEEPALIVE int harnessOpen() {
+  painter = openPagePicture("#canvas");
+  return static_cast<int>(painter);
+}
 
 EMSCRIPTEN_KEEPALIVE void harnessPlace() { core::start(state); }
 EMSCRIPTEN_KEEPALIVE void harnessKey(int code) {
@@ -76,7 +80,7 @@ EMSCRIPTEN_KEEPALIVE void harnessSetBin(int bin, int count) {
 
 EMSCRIPTEN_KEEPALIVE void harnessPaint(int width, int height) {
   core::frame(state, kept);
-  paintPageFrame(frame, width, height);
+  paintPagePicture(painter, frame, width, height);
 }
 
 // The parts of the last frame, as the floats the painter got.

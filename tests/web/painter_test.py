@@ -1,16 +1,23 @@
-"""The page's painter in a real headless Chromium, through its harness (painter_harness.html):
-the whole canvas at 300 x 300 against golden pictures, the same states at 900 x 900 checked
-part by part against the frame's description, and texts whose characters advance.
+"""The page's painters through their harness (painter_harness.html), opened from disk. In
+headless Chromium, the WebGL painter: the whole canvas at 300 x 300 against golden pictures,
+with the machine's fonts and under two font configurations (a minimal set, and one with the
+fonts that other packages bring), the same states at 900 x 900 checked part by part against
+the frame's description, and texts whose characters advance. In Chromium with WebGL turned
+off and in Firefox with WebGL disabled, the 2D painter that the harness then chooses, as the
+page does: each golden picture within the stated tolerance (close_to_golden).
 
-    /usr/bin/python3 painter_test.py HARNESS_DIR OUT_DIR [unittest arguments]
+    /usr/bin/python3 painter_test.py BROWSER HARNESS_DIR OUT_DIR [unittest arguments]
 
-HARNESS_DIR holds the built harness; a picture that differs from its golden one is written
-into OUT_DIR with a picture of the differences (magenta where they differ)."""
+BROWSER is chromium (every case) or firefox (the 2D painter's); HARNESS_DIR holds the built
+harness; a picture that differs from its golden one is written into OUT_DIR with a picture of
+the differences (magenta where they differ)."""
 
 import collections
 import json
 import os
+import subprocess
 import sys
+import tempfile
 import unittest
 
 # The harness the scripts share (scripts/lib/), and this folder's other test modules.
@@ -18,7 +25,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(HERE, "..", "..", "scripts", "lib"), HERE]
 import browser  # noqa: E402
 import native  # noqa: E402
+import pages  # noqa: E402
 
+BROWSER = None
 HARNESS_DIR = None
 OUT_DIR = None
 GOLDEN_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "golden")
@@ -53,33 +62,29 @@ BLACK = (0, 0, 0)
 
 
 class Harness:
-    """One headless Chromium large enough for the enlarged canvas; each state in a freshly
-    loaded harness, so that none inherits another's."""
+    """One browser large enough for the enlarged canvas; each state in a freshly loaded
+    harness, so that none inherits another's. webgl False turns WebGL off in the browser, env
+    adds to Chromium's environment."""
 
-    def __init__(self):
-        self.server = browser.PageServer(HARNESS_DIR)
-        try:
-            self.browser = browser.Browser(window_size=(LARGE + 100, LARGE + 300))
-        except BaseException:
-            self.server.close()
-            raise
-        self.driver = self.browser.driver
-        self.driver.set_script_timeout(30)
+    def __init__(self, webgl=True, env=None):
+        self.page = pages.BROWSERS[BROWSER](webgl=webgl, size=(LARGE + 100, LARGE + 300), env=env)
 
     def close(self):
-        try:
-            self.browser.close()
-        finally:
-            self.server.close()
+        self.page.close()
+
+    def open(self):
+        self.page.navigate("file://" + os.path.join(HARNESS_DIR, "painter_harness.html"))
+        assert native.wait_for(30, lambda: self.page.evaluate("harnessReady")), "no harness"
+
+    def painter(self):
+        """The painter the harness chose: 1 WebGL, 2 the 2D canvas."""
+        return self.page.evaluate("harnessPainter")
 
     def paint(self, case, size):
         """The canvas's picture after the case's state is painted at size x size, and the
         description of that frame."""
-        self.driver.get(self.server.url + "painter_harness.html")
-        assert native.wait_for(30, lambda: self.driver.execute_script("return harnessReady;")), "no harness"
-        described = self.driver.execute_async_script("""
-            var script = arguments[0], bins = arguments[1], size = arguments[2];
-            var done = arguments[arguments.length - 1];
+        self.open()
+        described = self.page.evaluate("""(function(script, bins, size) {
             Module._harnessPlace();
             for (var i = 0; i < script.length; i++) {
               var c = script.charAt(i);
@@ -91,18 +96,20 @@ class Harness:
             paintAt(size);
             var description = UTF8ToString(Module._harnessDescription());
             // Two animation frames: the canvases have been shown by then.
-            requestAnimationFrame(function() { requestAnimationFrame(function() { done(description); }); });
-            """, case.script, {str(k): v for k, v in case.bins.items()}, size)
-        image = browser.decode_png(self.driver.find_element("id", "window").screenshot_as_png)
+            return new Promise(function(done) {
+              requestAnimationFrame(function() { requestAnimationFrame(function() { done(description); }); });
+            });
+          })(%s, %s, %d)""" % (json.dumps(case.script), json.dumps({str(k): v for k, v in case.bins.items()}), size))
+        image = self.page.screenshot("#window")
         assert (image.width, image.height) == (size, size), (image.width, image.height)
         return image, json.loads(described)
 
     def text_width(self, text, size):
         """The browser's width of a text in the painter's font at size x size."""
-        return self.driver.execute_script("""
+        return self.page.evaluate("""(function() {
             var context = document.createElement('canvas').getContext('2d');
-            context.font = (10 * arguments[1] / 300) + 'px sans-serif';
-            return context.measureText(arguments[0]).width;""", text, size)
+            context.font = (10 * %d / 300) + 'px "Quelvanta Picture Sans"';
+            return context.measureText(%s).width; })()""" % (size, json.dumps(text)))
 
 
 def differences(got, want):
@@ -202,6 +209,8 @@ class PainterTestCase(unittest.TestCase):
 
 class GoldenTest(PainterTestCase):
     def test_canvas_is_its_golden_picture(self):
+        self.harness.open()
+        self.assertEqual(self.harness.painter(), 1, "the harness did not choose the WebGL painter")
         for case in CASES + [REPAINTED]:
             with self.subTest(case.name):
                 image, _ = self.harness.paint(case, SMALL)
@@ -411,7 +420,202 @@ class TextTest(PainterTestCase):
                                              "ends at %d, not %.1f" % (ink[2], left + width))
 
 
+# The fonts other packages bring (gnuplot and imagemagick recommend the first two), each by a
+# file it installs: on a machine with them, the browser's sans-serif is another face.
+EXTRA_FONTS = [("fonts-liberation", "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"),
+               ("fonts-urw-base35", "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"),
+               ("fonts-dejavu-extra", "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf")]
+MINIMAL_FONTS = ("fonts-dejavu-core", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+
+
+def font_configuration(folder, font_dirs):
+    """A fontconfig file that finds fonts in font_dirs only, with the system's own rules."""
+    path = os.path.join(folder, "fonts-%d.conf" % len(os.listdir(folder)))
+    with open(path, "w") as f:
+        f.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n<fontconfig>\n')
+        for font_dir in font_dirs:
+            f.write("  <dir>%s</dir>\n" % font_dir)
+        f.write('  <cachedir>%s</cachedir>\n  <include ignore_missing="yes">/etc/fonts/conf.d</include>\n'
+                '</fontconfig>\n' % os.path.join(folder, "cache"))
+    return path
+
+
+def families(configuration):
+    listed = subprocess.run(["fc-list", ":", "family"], env=dict(os.environ, FONTCONFIG_FILE=configuration),
+                            stdout=subprocess.PIPE, check=True, text=True).stdout
+    return set(name for line in listed.splitlines() for name in line.split(","))
+
+
+class FontConfigurationsTest(unittest.TestCase):
+    """The golden pictures hold whatever fonts the machine has: under a configuration with only
+    DejaVu Sans, and under one with every font of the machine, the extra ones among them."""
+
+    def test_golden_pictures_with_few_fonts_and_with_many(self):
+        for package, path in [MINIMAL_FONTS] + EXTRA_FONTS:
+            self.assertTrue(os.path.exists(path), "%s is missing: install the Debian package %s" % (path, package))
+        with tempfile.TemporaryDirectory(prefix="quelvanta-fonts-") as folder:
+            minimal = font_configuration(folder, [os.path.dirname(MINIMAL_FONTS[1])])
+            many = font_configuration(folder, ["/usr/share/fonts"])
+            # The two configurations differ by the faces the browser's sans-serif would take.
+            self.assertNotIn("Liberation Sans", families(minimal))
+            self.assertTrue({"Liberation Sans", "Nimbus Sans", "DejaVu Sans Condensed"} <= families(many))
+            for name, configuration in (("few", minimal), ("many", many)):
+                harness = Harness(env={"FONTCONFIG_FILE": configuration})
+                try:
+                    for case in CASES:
+                        with self.subTest(fonts=name, case=case.name):
+                            image, _ = harness.paint(case, SMALL)
+                            compare_with_golden(self, "%s-fonts-%s" % (name, case.name), case.picture, image)
+                finally:
+                    harness.close()
+
+
+# The 2D painter against the WebGL painter's golden pictures. Its edges are antialiased, so it
+# may differ from them where a pixel is within one pixel of an edge; nowhere else, and not in
+# where the parts are:
+#  - a pixel whose 3 x 3 neighbourhood in the golden picture is one colour (inside a bar, a
+#    disc, the white) has that colour, outside the texts' boxes, but for a faint fringe (at
+#    most FRINGE of 255 in any channel) where the ends of the curve's steep segments reach
+#    past the pixels WebGL lights at the bottom of a narrow well;
+#  - each disc that stands alone has its centre (the centroid of its blue) within CENTRE_SLACK
+#    pixels of the golden one's;
+#  - the curve's row (the centroid of its dark pixels in a column, where it is nearly flat and
+#    no disc is near) within ROW_SLACK pixels of the golden one's; WebGL lights the row the
+#    line passes through, so its centre may lie half a pixel from the line's;
+#  - each bar's height (the green in its middle column, partial pixels counted by their share)
+#    within one pixel of the golden one's;
+#  - each text's ink box within one pixel of the golden one's, on every side.
+FRINGE = 12
+CENTRE_SLACK = 0.5
+ROW_SLACK = 0.6
+HEIGHT_SLACK = 1.0
+TEXT_SLACK = 1
+
+
+def share_of(colour, p):
+    """How much of a colour over white or black a pixel shows, from 0 to 1."""
+    if colour == BLUE:
+        return max(0, p[2] - p[0]) / 255
+    if colour == GREEN:
+        return max(0, p[1] - p[0]) / 255
+    return (255 - sum(p) / 3) / 255
+
+
+def centroid(image, colour, x0, y0, x1, y1):
+    """The centroid of a colour's shares in a box, and their sum."""
+    total = sx = sy = 0.0
+    for y in range(max(0, y0), min(image.height, y1)):
+        for x in range(max(0, x0), min(image.width, x1)):
+            w = share_of(colour, image.at(x, y))
+            total += w
+            sx += w * (x + 0.5)
+            sy += w * (y + 0.5)
+    return (sx / total, sy / total, total) if total > 0 else (None, None, 0.0)
+
+
+def close_to_golden(test, name, picture, got, frame):
+    """Fails unless got is the golden picture within the tolerance above; writes it and its
+    differences into OUT_DIR when it is not."""
+    want = browser.read_png(os.path.join(GOLDEN_DIR, picture + ".png"))
+    test.assertEqual((got.width, got.height), (want.width, want.height))
+    size = want.width
+    problems = []
+    wrong = []
+    for y in range(1, size - 1):
+        for x in range(1, size - 1):
+            p = want.at(x, y)
+            if any(want.at(x + dx, y + dy) != p for dx in (-1, 0, 1) for dy in (-1, 0, 1)):
+                continue
+            if in_text_box((x + 0.5) / 150 - 1, 1 - (y + 0.5) / 150):
+                continue
+            if max(abs(a - b) for a, b in zip(got.at(x, y), p)) > FRINGE:
+                wrong.append((x, y, p, got.at(x, y)))
+    if wrong:
+        problems.append("%d pixels away from every edge differ, the first %s" % (len(wrong), wrong[:3]))
+
+    radius = 0.015 * size / 2
+    reach = int(radius) + 2
+    centres = sorted(set((column_at(x, size), row_at(y, size)) for x, y in frame["discs"]))
+    for cx, cy in centres:
+        if any(0 < (cx - x) ** 2 + (cy - y) ** 2 < (2 * radius + 4) ** 2 for x, y in centres):
+            continue
+        box = (int(cx) - reach, int(cy) - reach, int(cx) + reach + 1, int(cy) + reach + 1)
+        a = centroid(want, BLUE, *box)
+        b = centroid(got, BLUE, *box)
+        if a[0] is None or b[0] is None or abs(a[0] - b[0]) > CENTRE_SLACK or abs(a[1] - b[1]) > CENTRE_SLACK:
+            problems.append("disc at (%.1f, %.1f): its centre %s, the golden one's %s" % (cx, cy, b[:2], a[:2]))
+
+    curve = frame["curve"]
+    discs = frame["discs"]
+    for column in range(3, size - 3, 7):
+        x = (column + 0.5) / (size / 2) - 1
+        k = next((k for k in range(len(curve) - 1) if curve[k][0] <= x < curve[k + 1][0]), None)
+        if k is None:
+            continue
+        (xa, ya), (xb, yb) = curve[k], curve[k + 1]
+        y = ya + (yb - ya) * (x - xa) / (xb - xa)
+        if abs((yb - ya) / (xb - xa)) > 0.25 or any(abs(d[0] - x) < 0.06 and abs(d[1] - y) < 0.06 for d in discs):
+            continue
+        row = int(row_at(y, size))
+        a = centroid(want, BLACK, column, row - 3, column + 1, row + 4)
+        b = centroid(got, BLACK, column, row - 3, column + 1, row + 4)
+        if a[1] is None or b[1] is None or abs(a[1] - b[1]) > ROW_SLACK:
+            problems.append("curve in column %d: at row %s, the golden one at %s" % (column, b[1], a[1]))
+
+    for i, (left, right, bottom, top) in enumerate(frame["bars"]):
+        if top <= bottom:
+            continue
+        middle = int((column_at(left, size) + column_at(right, size)) / 2)
+        upper = max(0, int(row_at(min(top, 1.0), size)) - 2)
+        lower = int(row_at(bottom, size)) + 2
+        a = centroid(want, GREEN, middle, upper, middle + 1, lower)[2]
+        b = centroid(got, GREEN, middle, upper, middle + 1, lower)[2]
+        if abs(a - b) > HEIGHT_SLACK:
+            problems.append("bar %d: %.2f pixels high, the golden one %.2f" % (i, b, a))
+
+    for text, box in zip(frame["texts"], TEXT_BOXES):
+        a = ink_box(want, text, box)
+        b = ink_box(got, text, box)
+        if a is None or b is None or max(abs(p - q) for p, q in zip(a, b)) > TEXT_SLACK:
+            problems.append("%r: its ink box %s, the golden one %s" % (text["characters"], b, a))
+
+    if problems:
+        os.makedirs(OUT_DIR, exist_ok=True)
+        got_path = os.path.join(OUT_DIR, name + ".png")
+        diff_path = os.path.join(OUT_DIR, name + ".diff.png")
+        browser.write_png(got, got_path)
+        browser.write_png(differences(got, want), diff_path)
+        test.fail("%s against %s: %s; this frame is in %s, the differences in magenta in %s"
+                  % (name, picture, "; ".join(problems[:6]), got_path, diff_path))
+
+
+class WithoutWebGLTest(unittest.TestCase):
+    """In a browser with WebGL turned off the harness chooses the 2D painter, as the page does;
+    it draws each golden picture within the tolerance."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.harness = Harness(webgl=False)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.harness.close()
+
+    def test_2d_painter_draws_the_golden_pictures(self):
+        self.harness.open()
+        self.assertEqual(self.harness.painter(), 2, "the harness did not choose the 2D painter")
+        for case in CASES + [REPAINTED]:
+            with self.subTest(case.name):
+                image, frame = self.harness.paint(case, SMALL)
+                close_to_golden(self, "2d-" + case.name, case.picture, image, frame)
+
+
 if __name__ == "__main__":
-    HARNESS_DIR = sys.argv[1]
-    OUT_DIR = sys.argv[2]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
+    BROWSER = sys.argv[1]
+    HARNESS_DIR = os.path.abspath(sys.argv[2])
+    OUT_DIR = sys.argv[3]
+    if BROWSER not in pages.BROWSERS:
+        sys.exit("the browser is one of %s, not %r" % (", ".join(sorted(pages.BROWSERS)), BROWSER))
+    # The golden pictures are Chromium's WebGL; in Firefox the 2D painter is held to them.
+    tests = None if BROWSER == "chromium" else ["WithoutWebGLTest"]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[4:], defaultTest=tests, verbosity=2)
