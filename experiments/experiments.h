@@ -38,7 +38,7 @@ struct EscapeSettings {
 struct RateSettings {
   ModelSettings model;
   std::vector<double> ratios{0.5, 0.4, 1.0 / 3.0, 0.25};  // T/V of each point, in this order
-  int64_t steps = 50000;                                 // time steps of each point
+  int64_t steps = 50000;                                  // time steps of each point
 };
 
 // One simulation as the experiments run it: its state, and what its frames keep from one to

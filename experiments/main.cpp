@@ -117,7 +117,8 @@ std::vector<double> parseRatios(const char* text) {
 }
 
 int run(int argc, char** argv) {
-  if (argc < 2) throw UsageError("name an experiment, distribution, escape or rate; --help lists the options");
+  if (argc < 2)
+    throw UsageError("name an experiment, distribution, escape or rate; --help lists the options");
   const std::string experiment = argv[1];
   if (experiment == "--help" || experiment == "-h") {
     std::fputs(usageText, stdout);

@@ -15,8 +15,9 @@ int runRate(const RateSettings& settings) {
   // About 90 KB: not on the stack.
   const auto counter = std::make_unique<HopCounter>();
 
-  std::printf("noise_over_depth,depth_over_noise,noise,depth,wells,particles,steps,hops,rate,rate_error,theory,"
-              "rate_over_theory\n");
+  std::printf(
+      "noise_over_depth,depth_over_noise,noise,depth,wells,particles,steps,hops,rate,rate_error,theory,"
+      "rate_over_theory\n");
   for (double ratio : settings.ratios) {
     // As key D would leave it; the particles go on from where the last point left them, as
     // they do on the page when the class raises the noise.

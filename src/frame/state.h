@@ -36,9 +36,9 @@ struct State;
 // Formulas of the derived values, each evaluated exactly as written (state.cpp).
 double noiseAmplitudeFormula(const State& s);  // pow(((timeStep + timeStep) * noiseLevel) / friction, 0.5)
 double plotScaleXFormula(const State& s);      // (2.0 / wellCount) / wellSpacing
-double leftEdgeFormula(const State& s);        // ((-wellCount) * wellSpacing) / 2.0, the count negated as an int
-double rightEdgeFormula(const State& s);       // (wellCount * wellSpacing) / 2.0
-double mobilityStepFormula(const State& s);    // timeStep / friction
+double leftEdgeFormula(const State& s);   // ((-wellCount) * wellSpacing) / 2.0, the count negated as an int
+double rightEdgeFormula(const State& s);  // (wellCount * wellSpacing) / 2.0
+double mobilityStepFormula(const State& s);  // timeStep / friction
 
 using TextBuffer = char[textBufferSize];
 

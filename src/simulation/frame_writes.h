@@ -31,9 +31,9 @@ struct FrameReadings {
   int32_t particles;                        // particles drawn (none for a count of 0 or less)
   double particlePosition[maxParticleCount];
   double particlePotential[maxParticleCount];
-  int32_t bars[barsDrawn];                  // bins 0 to 39 before they were emptied
-  char texts[frameTexts][textBufferSize];   // each as formatted into textBuffer
-  CurveInputs curveInputs{};                // the record that lets the next frame keep the curve
+  int32_t bars[barsDrawn];                 // bins 0 to 39 before they were emptied
+  char texts[frameTexts][textBufferSize];  // each as formatted into textBuffer
+  CurveInputs curveInputs{};               // the record that lets the next frame keep the curve
 };
 
 // The frame's writes in their order: the curve's potential sums, each particle's potential

@@ -66,7 +66,8 @@ void addParticles(State& state, ChangeReport report) {
 
 void removeParticles(State& state, ChangeReport report) {
   // No floor but the int32 range: one step below it would overflow.
-  if (state.particleCount >= INT32_MIN + particleStep) state.particleCount = state.particleCount - particleStep;
+  if (state.particleCount >= INT32_MIN + particleStep)
+    state.particleCount = state.particleCount - particleStep;
   report();
 }
 

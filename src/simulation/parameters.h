@@ -22,7 +22,8 @@ struct ChangeReport {
 // A report that calls f(), which must outlive it.
 template <typename F>
 ChangeReport reportThrough(F& f) {
-  return {[](void* context) { (*static_cast<F*>(context))(); }, const_cast<void*>(static_cast<const void*>(&f))};
+  return {[](void* context) { (*static_cast<F*>(context))(); },
+          const_cast<void*>(static_cast<const void*>(&f))};
 }
 
 void raiseNoiseLevel(State& state, ChangeReport report = {});    // D: +0.4, noiseAmplitude, report

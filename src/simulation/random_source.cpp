@@ -31,7 +31,8 @@ inline void schrageStep(int32_t& s, int32_t m, int32_t a, int32_t q, int32_t r) 
 
 double uniformDeviate(State& state, int32_t& seed) {
   // Created by the first draw and released with the state, before its other tables.
-  if (state.shuffleTable == nullptr) state.shuffleTable = std::make_unique<FixedArray<int32_t>>(shuffleTableSize);
+  if (state.shuffleTable == nullptr)
+    state.shuffleTable = std::make_unique<FixedArray<int32_t>>(shuffleTableSize);
   FixedArray<int32_t>& table = *state.shuffleTable;
   int32_t& secondSeed = state.secondSeed;
   int32_t& lastOutput = state.lastOutput;

@@ -179,14 +179,28 @@ TEST(ExperimentToolOutput, EscapeGivesOneRowPerRatioWithEveryPassageRun) {
 // The rate experiment: the columns of the lab's table, one row per ratio in the order given,
 // and the counted rate near the theory (within 4 standard errors and the scheme's few per cent).
 TEST(ExperimentToolOutput, RateGivesTheLabsColumnsAndARateNearTheTheory) {
-  const ToolRun run = runTool({"rate", "--wells", "64", "--depth", "4", "--ratios", "0.5,0.4", "--steps", "20000"});
+  const ToolRun run =
+      runTool({"rate", "--wells", "64", "--depth", "4", "--ratios", "0.5,0.4", "--steps", "20000"});
   ASSERT_EQ(run.status, 0) << run.err;
   const Csv csv = parseCsv(run.out);
   EXPECT_EQ(csv.header,
             "noise_over_depth,depth_over_noise,noise,depth,wells,particles,steps,hops,rate,rate_error,theory,"
             "rate_over_theory");
   ASSERT_EQ(csv.rows.size(), 2u);
-  enum { ratio, inverse, noiseLevel, wellDepth, wells, particles, steps, hops, rate, rateError, theory, over };
+  enum {
+    ratio,
+    inverse,
+    noiseLevel,
+    wellDepth,
+    wells,
+    particles,
+    steps,
+    hops,
+    rate,
+    rateError,
+    theory,
+    over
+  };
   const double ratios[] = {0.5, 0.4};
   for (size_t j = 0; j < 2; j++) {
     ASSERT_EQ(csv.fieldCounts[j], 12u);
