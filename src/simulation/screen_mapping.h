@@ -51,7 +51,9 @@ inline int32_t firstCurvePointWhere(int32_t from, int32_t to, Reached reached) {
 }
 inline CurveSpan shownCurvePoints(const State& s) {
   if (s.wellCount <= 0) return {0, -1};
-  const auto inOrRightOfWindow = [&s](int32_t k) { return !(screenAbscissa(s, curveAbscissa(s, k)) < -1.0f); };
+  const auto inOrRightOfWindow = [&s](int32_t k) {
+    return !(screenAbscissa(s, curveAbscissa(s, k)) < -1.0f);
+  };
   const auto rightOfWindow = [&s](int32_t k) { return screenAbscissa(s, curveAbscissa(s, k)) > 1.0f; };
   // The last point left of the window is the one before the first that is not.
   const int32_t leftOnes = firstCurvePointWhere(firstCurvePoint(s), lastCurvePoint(s), inOrRightOfWindow) - 1;

@@ -20,7 +20,8 @@ void describeCurve(const State& s, const FrameReadings& readings, FrameDescripti
 void describeParticles(const State& s, const FrameReadings& readings, FrameDescription& frame) {
   frame.discColour = blue;
   for (int32_t i = 0; i < readings.particles; i++)
-    frame.discs[i] = {screenAbscissa(s, readings.particlePosition[i]), screenHeight(s, readings.particlePotential[i])};
+    frame.discs[i] = {screenAbscissa(s, readings.particlePosition[i]),
+                      screenHeight(s, readings.particlePotential[i])};
   frame.discCount = readings.particles;
 }
 
@@ -33,7 +34,8 @@ void describeHistogram(const State& s, const FrameReadings& readings, FrameDescr
     frame.bars[i] = {barLeft(i), barRight(i), baseLineHeight, barTop(s, readings.bars[i])};
 }
 
-void describeText(FrameText& text, FrameColour colour, FramePoint raster, const char (&characters)[textBufferSize]) {
+void describeText(FrameText& text, FrameColour colour, FramePoint raster,
+                  const char (&characters)[textBufferSize]) {
   text.colour = colour;
   text.raster = raster;
   std::memcpy(text.characters, characters, sizeof text.characters);
