@@ -41,26 +41,116 @@ bool narrowToWellsInReach(const State& state, double x, int32_t& first, int32_t&
   return true;
 }
 
+// The well distance in two roundings, spacing term first, then the offset.
+double wellDistance(const State& state, double x, int32_t i) {
+  const double t = i * state.wellSpacing + x;
+  return t + state.wellOffsets[state.wellCount / 2 + i];
+}
+
+// One well's term at distance r.
+double wellTerm(const State& state, double r) {
+  // The library power function, not r * r: the two differ in the last bit.
+  return std::exp(-std::pow(r, 2.0)) * (-state.wellDepth);
+}
+
+// The term and its slope added to the sums, in the program's order.
+void addWell(double term, double r, double& potentialSum, double& gradientSum) {
+  potentialSum = potentialSum + term;
+  gradientSum = ((-2.0 * term) * r) + gradientSum;
+}
+
+// 4 exp(-k * k) for each whole distance k in reach: above exp(-pow(r, 2)) for every r with
+// k <= |r| < k + 1, with room for the library's rounding (and for the subnormal results near
+// the end of the reach, whose rounding is absolute).
+constexpr int32_t wholeDistancesInReach = static_cast<int32_t>(reachOfOneWell) + 1;
+struct TermBounds {
+  double atDistance[wholeDistancesInReach];
+  TermBounds() {
+    for (int32_t k = 0; k < wholeDistancesInReach; k++)
+      atDistance[k] = 4.0 * std::exp(-static_cast<double>(k * k));
+  }
+};
+const TermBounds termBounds;
+
+// A little above the absolute rounding of any product or sum in the subnormal range, so that
+// no bound below rounds to less than what it bounds.
+constexpr double subnormalSlack = 0x1p-1060;
+
+// Bounds of one well's term and of its slope ((-2 term) r) at distance r within reach.
+struct WellBound {
+  double term;
+  double slope;
+};
+WellBound wellBound(double r, double depthSize) {
+  const double size = std::fabs(r);
+  const double term = termBounds.atDistance[static_cast<int32_t>(size)] * depthSize + subnormalSlack;
+  return {term, 4.0 * size * term + subnormalSlack};
+}
+
+// Whether adding a term of at most this bound leaves a finite sum exactly as it is: 2^-55 of
+// the sum is below a quarter of its ulp, so the term rounds away in round-to-nearest, also
+// at a binade's lower edge, where the spacing below the sum is half its ulp.
+bool absorbed(double bound, double sum) { return std::isfinite(sum) && bound <= std::fabs(sum) * 0x1p-55; }
+
 }  // namespace
 
+// Most wells within reach of x are so far that their terms cannot change either sum: each
+// such term, added to the sums, rounds away. Those wells' exp and pow are skipped, and the
+// sums are the full sums to the last bit. A well is skipped on bounds taken before its term
+// is computed: against the running sums, or, for the wells the loop meets before the one
+// nearest x, against that well's own term and slope, which the sums then reach whatever came
+// before them.
 PotentialSums potentialAt(const State& state, double x) {
   const int32_t wellCount = state.wellCount;
   double potentialSum = 0.0;
   double gradientSum = 0.0;
   int32_t first = (-wellCount) / 2;
   int32_t last = wellCount / 2;
-  const bool narrowed = narrowToWellsInReach(state, x, first, last);
-  for (int32_t i = first; i < last; i++) {
-    // The well distance in two roundings, spacing term first, then the offset.
-    const double t = i * state.wellSpacing + x;
-    const double r = t + state.wellOffsets[wellCount / 2 + i];
+  if (!narrowToWellsInReach(state, x, first, last)) {
+    for (int32_t i = first; i < last; i++) {
+      const double r = wellDistance(state, x, i);
+      addWell(wellTerm(state, r), r, potentialSum, gradientSum);
+    }
+    return {potentialSum, gradientSum};
+  }
+  if (first >= last) return {potentialSum, gradientSum};
+  // The well centred nearest x but for its offset; any well would do for exactness, this
+  // one has the largest term but where the offsets are large.
+  double guess = std::floor(-x / state.wellSpacing + 0.5);
+  if (guess < first) guess = first;
+  if (guess > last - 1) guess = last - 1;
+  const int32_t nearest = static_cast<int32_t>(guess);
+  const double nearestDistance = wellDistance(state, x, nearest);
+  const bool nearestInReach = std::fabs(nearestDistance) <= reachOfOneWell;
+  const double nearestTerm = nearestInReach ? wellTerm(state, nearestDistance) : 0.0;
+  const double depthSize = std::fabs(state.wellDepth);
+  bool skipBefore = false;
+  if (nearestInReach) {
+    // The sums of the wells before the nearest one stay below these bounds.
+    double before = 0.0;
+    double slopeBefore = 0.0;
+    for (int32_t i = first; i < nearest; i++) {
+      const double r = wellDistance(state, x, i);
+      if (std::fabs(r) > reachOfOneWell) continue;
+      const WellBound bound = wellBound(r, depthSize);
+      before = before + bound.term;
+      slopeBefore = slopeBefore + bound.slope;
+    }
+    skipBefore =
+        absorbed(before, nearestTerm) && absorbed(slopeBefore, (-2.0 * nearestTerm) * nearestDistance);
+  }
+  for (int32_t i = skipBefore ? nearest : first; i < last; i++) {
+    const double r = wellDistance(state, x, i);
     // The margins of the narrowing leave a few wells out of reach: their terms are exact
-    // zeros too, so skip their exp and pow.
-    if (narrowed && std::fabs(r) > reachOfOneWell) continue;
-    // The library power function, not r * r: the two differ in the last bit.
-    const double term = std::exp(-std::pow(r, 2.0)) * (-state.wellDepth);
-    potentialSum = potentialSum + term;
-    gradientSum = ((-2.0 * term) * r) + gradientSum;
+    // zeros.
+    if (std::fabs(r) > reachOfOneWell) continue;
+    if (i == nearest) {
+      addWell(nearestTerm, r, potentialSum, gradientSum);
+      continue;
+    }
+    const WellBound bound = wellBound(r, depthSize);
+    if (absorbed(bound.term, potentialSum) && absorbed(bound.slope, gradientSum)) continue;
+    addWell(wellTerm(state, r), r, potentialSum, gradientSum);
   }
   return {potentialSum, gradientSum};
 }

@@ -15,6 +15,13 @@ void paintCurve(const FrameDescription& frame) {
   glEnd();
 }
 
+// A software rasteriser may hold a frame's primitives until a flush and only then share the
+// window's tiles among its threads (Mesa's llvmpipe does): one tile's primitives wait for one
+// thread. A flush every so many discs has the discs drawn so far rasterised while the next
+// ones are handed over, instead of all of them after the last. At 1024 wells every disc lies
+// in the same tile, since the window spans 10240 units. A flush changes no pixel.
+constexpr int32_t discsPerFlush = 125;
+
 void paintDiscs(const FrameDescription& frame, DiscPainter paintDisc) {
   setColour(frame.discColour);
   for (int32_t i = 0; i < frame.discCount; i++) {
@@ -22,6 +29,7 @@ void paintDiscs(const FrameDescription& frame, DiscPainter paintDisc) {
     glTranslatef(frame.discs[i].x, frame.discs[i].y, 0.0f);
     paintDisc();
     glPopMatrix();
+    if ((i + 1) % discsPerFlush == 0) glFlush();
   }
 }
 

@@ -67,6 +67,17 @@ std::vector<double> abscissas(const State& s, std::mt19937_64& random) {
       xs.push_back(rightmost + tail(random));
       xs.push_back(leftmost - tail(random));
     }
+    // At a well's centre and a hair from it, where its slope is zero or next to nothing and
+    // the slopes of the far wells are all the gradient has; and midway to the neighbours,
+    // where two wells weigh the same.
+    for (int n = 0; n < 4; n++) {
+      const int32_t k = well(random);
+      const double centre = (wellCount / 2 - k) * wellSpacing - s.wellOffsets[k];
+      for (double x : {centre, std::nextafter(centre, -1e9), std::nextafter(centre, 1e9), centre - 1e-9,
+                       centre + 3e-13, centre - wellSpacing / 2.0, centre + wellSpacing / 2.0}) {
+        xs.push_back(x);
+      }
+    }
   }
   const double inf = std::numeric_limits<double>::infinity();
   for (double x : {s.leftEdge + 4.0,
@@ -205,6 +216,25 @@ TEST(PrunedPotentialOddWells, EqualsTheFullSumBitForBit) {
     s.wellOffsets[wells - 1] = 400.0;
     refreshWellOffsetBound(s);
     mismatches += compareState(s, random, coverage, "set " + std::to_string(wells) + " wells");
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_GT(coverage.nonzeroResults, coverage.comparisons / 10);
+}
+
+// Depths no key reaches, where the wells' terms are subnormal or their sums overflow: the
+// pruning's bounds must hold at both ends of the range of doubles.
+TEST(PrunedPotentialExtremeDepths, EqualsTheFullSumBitForBit) {
+  std::mt19937_64 random(11);
+  Coverage coverage;
+  int64_t mismatches = 0;
+  State s;
+  for (double depth : {5e-324, 1e-310, 1e-300, 1e300, 1.7e308, -1e300, -5e-324}) {
+    for (int32_t wells : {4, 1024}) {
+      setWellCount(s, wells);
+      setIrregularity(s, 8.0);
+      setWellDepth(s, depth);
+      mismatches += compareState(s, random, coverage, "depth " + std::to_string(depth));
+    }
   }
   EXPECT_EQ(mismatches, 0);
   EXPECT_GT(coverage.nonzeroResults, coverage.comparisons / 10);
