@@ -132,7 +132,7 @@ function showSummary(text) {
     var at = entry.indexOf('=');
     if (at > 0) values[entry.slice(0, at)] = entry.slice(at + 1);
   });
-  document.querySelectorAll('output[data-value]').forEach(function(shown) {
+  document.querySelectorAll('#values output[data-value]').forEach(function(shown) {
     shown.textContent = values[shown.dataset.value];
   });
   var refused = {};
@@ -207,6 +207,7 @@ function programEnded() {
   showQuestion(false);
   valueButtons.forEach(function(b) { b.disabled = true; });
   showEnded(true);
+  labPhaseChanged();
   announce(endMessage);
   layout();
   actionButton('restart').focus();
@@ -238,6 +239,7 @@ function start(typed) {
   stage.hidden = false;
   layout();
   program._quelvantaStart();
+  labPhaseChanged();
   pictureCanvas().focus();
 }
 line.addEventListener('keydown', function(event) {
@@ -272,12 +274,14 @@ function sendKey(code) {
   if (phase !== 'running') return;
   program._quelvantaKey(code);
 }
-// Keys from anywhere on the page. Tab moves the focus, and Enter and Space on a focused button
-// press it, as everywhere else.
+// Keys from anywhere on the page. Tab moves the focus, and Enter and Space on a focused button,
+// link or summary press it, as everywhere else.
 document.addEventListener('keydown', function(event) {
   if (phase !== 'running' || event.defaultPrevented) return;
   if (event.key === 'Tab') return;
-  if ((event.key === 'Enter' || event.key === ' ') && event.target.closest && event.target.closest('button')) return;
+  if ((event.key === 'Enter' || event.key === ' ') && event.target.closest &&
+      event.target.closest('button, a[href], summary'))
+    return;
   var code = characterOf(event);
   if (code === null) return;
   event.preventDefault();
@@ -285,10 +289,11 @@ document.addEventListener('keydown', function(event) {
 });
 
 // The layout: each way of placing the controls and the side panels is tried, and the one
-// with the largest picture whose controls all lie inside the viewport is kept. The picture is
-// the largest square its area has room for, its backing store the displayed size times the
-// pixel ratio, so that the painter draws every device pixel. Once the program has ended the
-// backing store keeps the last frame, only shown larger or smaller.
+// with the largest picture whose controls all lie inside the viewport is kept (of those, one
+// where the lab has its room, when it shows). The picture is the largest square its area has
+// room for, its backing store the displayed size times the pixel ratio, so that the painter
+// draws every device pixel. Once the program has ended the backing store keeps the last frame,
+// only shown larger or smaller.
 var controlPlaces = [['controls-beside'], ['controls-beside', 'controls-two-columns'], ['controls-beside', 'pairs-compact'],
                      ['controls-below'], ['controls-below', 'pairs-compact']];
 var panelPlaces = [['panels-right'], ['panels-below']];
@@ -317,6 +322,14 @@ function controlsFit() {
   var room = panels.getBoundingClientRect();
   return room.width >= 200 && room.height >= 100;
 }
+// The lab, where it shows, has room for its buttons and its plot without scrolling: where no
+// placement gives it that, the one with the largest picture whose controls fit is kept.
+function labHasRoom() {
+  if (labPanel.hidden) return true;
+  var em = parseFloat(getComputedStyle(document.body).fontSize);
+  var room = labPanel.getBoundingClientRect();
+  return room.width >= 16 * em && room.height >= 18 * em;
+}
 // The picture and its controls in the middle of the stage, the picture on whole pixels (device
 // pixels too, at a whole pixel ratio), so that the browser shows the canvas's pixels as they
 // are instead of resampling them a fraction of a pixel over.
@@ -334,6 +347,7 @@ function centrePicture() {
   pictureColumn.style.marginTop = Math.max(0, Math.floor((height - groupHeight) / 2)) + 'px';
 }
 function layout() {
+  showPanels();
   if (stage.hidden) return;
   pictureColumn.style.marginLeft = pictureColumn.style.marginTop = '';
   var best = null;
@@ -343,8 +357,10 @@ function layout() {
       placeAs(classes);
       var room = Math.floor(Math.min(pictureArea.clientWidth, pictureArea.clientHeight));
       var fits = controlsFit();
-      if (best === null || (fits && !best.fits) || (fits === best.fits && room > best.room))
-        best = {classes: classes, room: room, fits: fits};
+      var roomy = labHasRoom();
+      var better = best === null || (fits && !best.fits) ||
+                   (fits === best.fits && ((roomy && !best.roomy) || (roomy === best.roomy && room > best.room)));
+      if (better) best = {classes: classes, room: room, fits: fits, roomy: roomy};
     });
   });
   placeAs(best.classes.concat(['placed']));
@@ -359,6 +375,7 @@ function layout() {
     windowBox.style.width = windowBox.style.height = size + 'px';
   }
   centrePicture();
+  if (labOpen) sizePlot();
   if (phase === 'ended') return;
   var pixels = Math.round(size * ratio);
   var canvas = pictureCanvas();
@@ -396,16 +413,41 @@ document.addEventListener('fullscreenchange', function() {
   layout();
 });
 
-// The console folded away, for a larger picture, and back.
+// The side panels: the console, folded away for a larger picture and back, and the lab
+// (lab.js), beside it on a landscape screen 1280 wide or more, in its place on a smaller one.
 var consoleButton = actionButton('console');
+var consoleWanted = true;
+var labPanel = document.getElementById('lab');
+var labOpen = false;
+function labIsOpen() { return labOpen; }
+function labTakesConsolesPlace() {
+  var width = document.documentElement.clientWidth;
+  return !(width >= 1280 && width > document.documentElement.clientHeight);
+}
+function showPanels() {
+  var lab = labIsOpen();
+  var consoleShown = consoleWanted && !(lab && labTakesConsolesPlace());
+  side.hidden = !consoleShown;
+  labPanel.hidden = !lab;
+  panels.hidden = !consoleShown && !lab;
+  app.classList.toggle('lab-and-console', lab && consoleShown);
+  consoleButton.setAttribute('aria-expanded', consoleShown ? 'true' : 'false');
+  consoleButton.textContent = consoleShown ? 'Ocultar consola' : 'Mostrar consola';
+}
 function showConsole(shown) {
-  side.hidden = !shown;
-  panels.hidden = !shown;
-  consoleButton.setAttribute('aria-expanded', shown ? 'true' : 'false');
-  consoleButton.textContent = shown ? 'Ocultar consola' : 'Mostrar consola';
+  consoleWanted = shown;
+  showPanels();
   layout();
 }
-consoleButton.addEventListener('click', function() { showConsole(side.hidden); });
+consoleButton.addEventListener('click', function() {
+  // Where the lab has taken the console's place, the console comes back in its place.
+  if (side.hidden && labIsOpen() && labTakesConsolesPlace()) {
+    consoleWanted = true;
+    openLab(false);
+    return;
+  }
+  showConsole(side.hidden);
+});
 
 // Which painter the module chose at start, said under the picture where it is not WebGL.
 var painterNotes = {
@@ -423,12 +465,13 @@ function showIntroduction() {
   output.textContent = log.textContent = statusLine.textContent = pictureText.textContent = '';
   regimeLine.textContent = '';
   delete regimeLine.dataset.regime;
-  document.querySelectorAll('output[data-value]').forEach(function(shown) { shown.textContent = ''; });
+  document.querySelectorAll('#values output[data-value]').forEach(function(shown) { shown.textContent = ''; });
   valueButtons.forEach(function(b) { b.disabled = true; });
   showQuestion(false);
   showEnded(false);
   app.classList.add('waiting');
   stage.hidden = true;
+  labPhaseChanged();
   showConsole(true);
   document.getElementById('prompt').hidden = false;
   line.value = '';

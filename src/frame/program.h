@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 
 #include "controls/keyboard.h"
 #include "frame/state.h"
 #include "simulation/frame_writes.h"
 #include "view/frame_description.h"
+
+class HopCounter;
 
 // The program's operations by name, what every front end's own loop runs on its State: the
 // window from GLUT's callbacks, the page from its animation frames, the tests, benchmarks and
@@ -31,5 +34,12 @@ void step(State& state);
 
 // A frame: its writes to the state, then its description from what they read.
 void frame(State& state, Frame& frame);
+
+// One animation frame of a front end that runs time faster: `steps` times a step followed by
+// the frame's writes, each pair exactly as one frame of the program makes it, so that n of
+// these equal n * steps program frames to the last bit; then the description from the last
+// writes, for the picture painted after them. The counter, when there is one, observes after
+// every step. No step and no frame for steps below 1.
+void run(State& state, Frame& frame, int32_t steps, HopCounter* counter = nullptr);
 
 }  // namespace core
