@@ -33,6 +33,7 @@ bool HopCounter::measures(const State& s) const {
 }
 
 void HopCounter::restart(const State& s) {
+  const bool wasStarted = started_;
   Settings& m = measured_;
   m.noiseLevel = s.noiseLevel;
   m.wellDepth = s.wellDepth;
@@ -49,14 +50,32 @@ void HopCounter::restart(const State& s) {
   started_ = true;
   measurement_++;
 
+  // The bottoms the particles' wells refer to until now, to carry the wells across.
+  const int32_t heldBefore = wasStarted ? particles_ : 0;
+  for (int32_t j = 0; j < bottoms_.count; j++) earlierBottom_[j] = bottoms_.position[j];
+  const int32_t earlierBottoms = wasStarted ? bottoms_.count : 0;
+
   findWellBottoms(s, bottoms_);
   computeEscapeRates(s, bottoms_, rates_);
   bandsOverlap_ = false;
   for (int32_t j = 1; j < bottoms_.count; j++) {
     if (bottoms_.position[j] - bottoms_.position[j - 1] <= 2.0 * bottomReach) bandsOverlap_ = true;
   }
+  // A particle's well is the last bottom it visited, whatever the measurement: where that bottom
+  // is still one (a new noise, depth or particle count leaves the bottoms where they are, and
+  // halving the wells keeps half of them), the particle keeps it, so that a particle on its
+  // way to another well at the start still hops when it gets there. Dropping it would lose
+  // every hop under way, a unit of time's worth, and a short measurement would read low.
+  for (int32_t j = 0; j < earlierBottoms; j++) {
+    const int32_t now = bottomAt(bottoms_, earlierBottom_[j]);
+    const bool same = now >= 0 && std::fabs(bottoms_.position[now] - earlierBottom_[j]) <= sameBottom;
+    carriedTo_[j] = same ? now : -1;
+  }
   particles_ = particlesInPlay(s);
-  for (int32_t i = 0; i < particles_; i++) well_[i] = bottomAt(bottoms_, s.positions[i]);
+  for (int32_t i = 0; i < particles_; i++) {
+    const int32_t carried = i < heldBefore && well_[i] >= 0 ? carriedTo_[well_[i]] : -1;
+    well_[i] = carried >= 0 ? carried : bottomAt(bottoms_, s.positions[i]);
+  }
   for (int32_t j = 0; j < bottoms_.count; j++) wellSteps_[j] = 0;
   hops_ = 0;
   steps_ = 0;

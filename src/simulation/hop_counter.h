@@ -35,7 +35,8 @@ struct HopFigures {
 class HopCounter {
  public:
   // Starts a measurement on the state as it is: the bottoms found, each particle's well the
-  // bottom it is at now (or none), the theory computed, every count at zero.
+  // last bottom it visited where that bottom is still one, else the bottom it is at now (or
+  // none), the theory computed, every count at zero.
   void restart(const State& state);
 
   // One step later: each particle's time goes to the well it had, then its well is updated from
@@ -75,6 +76,12 @@ class HopCounter {
   int64_t steps_ = 0;
   int64_t exposureSteps_ = 0;  // particle-steps with a well
   int32_t well_[maxParticleCount]{};
+  // For a new measurement: the bottoms before it, and where each is now (-1: no longer one).
+  // Bottoms found on another depth may differ in their last bits; closer than this they are
+  // the same bottom.
+  static constexpr double sameBottom = 1e-6;
+  double earlierBottom_[maxWellCount]{};
+  int32_t carriedTo_[maxWellCount]{};
   int64_t wellSteps_[maxWellCount]{};
   WellBottoms bottoms_{};
   EscapeRates rates_{};

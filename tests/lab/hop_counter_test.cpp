@@ -274,6 +274,72 @@ TEST(HopCounter, RestartsWhenTheMeasuredParametersChange) {
   }
 }
 
+// A particle's well is the last bottom it visited, whatever the measurement: one on its way to
+// another well when a new noise starts a new measurement hops when it gets there. Where the
+// bottoms moved (R), its well is gone, and the first bottom it reaches is no hop.
+TEST(HopCounter, CarriesEachWellAcrossANewMeasurementWhoseBottomsStay) {
+  struct Case {
+    const char* key;
+    int64_t hopsOnArrival;
+  };
+  for (const Case c : {Case{"D", 1}, Case{"V", 1}, Case{"N", 1}, Case{"R", 0}}) {
+    State s;
+    std::ostringstream console;
+    setWellDepth(s, 4.0);
+    setNoiseLevel(s, 0.4);
+    setParticleCount(s, 1);
+    const auto counter = std::make_unique<HopCounter>();
+    s.positions[0] = 0.0;
+    counter->restart(s);
+    s.positions[0] = 5.0;  // on the way from 0 to 10, at no bottom
+    counter->observe(s);
+    // A key that changes what is measured (N adds 50 particles to the one).
+    core::key(s, static_cast<unsigned char>(c.key[0]), console);
+    counter->restart(s);
+    s.positions[0] = 10.0;
+    counter->observe(s);
+    EXPECT_EQ(counter->figures().hops, c.hopsOnArrival) << c.key;
+  }
+}
+
+// Short measurements, each begun by a new noise, are not short of the hops under way at their
+// start: over twenty of them of 600 steps, the rate is the theory's. Dropping every particle's
+// well at each start reads about half of it.
+TEST(HopCounter, ShortMeasurementsReadTheTheorysRate) {
+  State s;
+  std::ostringstream console;
+  core::start(s);
+  setWellCount(s, 64);
+  setWellDepth(s, 4.0);
+  setNoiseLevel(s, 1.6);
+  const auto readings = std::make_unique<FrameReadings>();
+  const auto counter = std::make_unique<HopCounter>();
+  writeFrame(s, *readings);
+  counter->restart(s);
+  const auto runSteps = [&](int32_t steps) {
+    for (int32_t n = 0; n < steps; n++) {
+      core::step(s);
+      counter->observe(s);
+      writeFrame(s, *readings);
+    }
+  };
+  runSteps(5000);  // the particles spread over the wells first
+  double hops = 0.0, exposure = 0.0, expected = 0.0;
+  for (int32_t m = 0; m < 20; m++) {
+    // D then d: a new noise, and the same one again, each a new measurement.
+    core::key(s, m % 2 == 0 ? 'D' : 'd', console);
+    counter->restart(s);
+    runSteps(600);
+    const HopFigures f = counter->figures();
+    hops += static_cast<double>(f.hops);
+    exposure += f.exposure;
+    expected += f.theory * f.exposure;
+  }
+  const double rate = hops / exposure;
+  const double theory = expected / exposure;
+  EXPECT_NEAR(rate / theory, 1.0, 0.15) << hops << " hops, rate " << rate << ", theory " << theory;
+}
+
 // The golden scripts played with the counter observing every step and restarted after every
 // key: the state at each call and at the end is what it is without the counter, and the end
 // hash is the pinned one.
