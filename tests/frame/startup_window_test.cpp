@@ -35,14 +35,22 @@ TEST_F(StartupWindow, IntroductionThenWindowThenEscEndsWithStatusZero) {
   EXPECT_EQ(w.width, 300);
   EXPECT_EQ(w.height, 300);
 
-  // Cleared to white: the corners hold nothing but the background.
-  std::this_thread::sleep_for(300ms);
-  const Image image = run.capture();
+  // Cleared to white: the corners hold nothing but the background, once the first frame is
+  // shown (on a loaded machine that can take a while after the window is mapped).
+  const std::pair<int, int> background[] = {{0, 0}, {299, 0}, {0, 299}, {299, 299}, {150, 20}};
+  Image image;
+  run.waitForPicture(
+      [&](const Image& shown) {
+        if (shown.width != 300 || shown.height != 300) return false;
+        for (auto [x, y] : background) {
+          if (shown.at(x, y) != white) return false;
+        }
+        return true;
+      },
+      10s, &image);
   ASSERT_EQ(image.width, 300);
   ASSERT_EQ(image.height, 300);
-  for (auto [x, y] : {std::pair{0, 0}, {299, 0}, {0, 299}, {299, 299}, {150, 20}}) {
-    EXPECT_EQ(image.at(x, y), white) << "pixel " << x << "," << y;
-  }
+  for (auto [x, y] : background) EXPECT_EQ(image.at(x, y), white) << "pixel " << x << "," << y;
 
   run.sendKeys({"Escape"});
   EXPECT_EQ(run.waitForExit(10s), 0);
