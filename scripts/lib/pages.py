@@ -142,3 +142,25 @@ class FirefoxPage:
 
 
 BROWSERS = {"chromium": ChromiumPage, "firefox": FirefoxPage}
+
+
+class OpenPages:
+    """A module's browsers, one with WebGL and one without, each opened when first asked
+    for with the module's preload script, all closed together."""
+
+    def __init__(self, preload):
+        self.preload = preload
+        self.open = {}
+
+    def page(self, name, webgl):
+        """The browser called name (a key of BROWSERS), with WebGL or without it."""
+        if webgl not in self.open:
+            page = BROWSERS[name](webgl=webgl)
+            page.add_preload_script(self.preload)
+            self.open[webgl] = page
+        return self.open[webgl]
+
+    def close(self):
+        for page in self.open.values():
+            page.close()
+        self.open.clear()

@@ -78,20 +78,11 @@ CSV_HEADER = "noise,depth,irregularity,particles,wells,steps,hops,rate,rate_erro
 VIEWPORTS = [(844, 390), (390, 844), (1024, 640), (1024, 768), (1280, 720), (1366, 768), (1920, 1080), (3840, 2160)]
 END_MESSAGE = "La simulaci\u00f3n ha terminado. Para empezar otra vez, pulse \u00abEmpezar de nuevo\u00bb."
 
-OPEN_BROWSERS = {}
-
-
-def browser_with(webgl):
-    if webgl not in OPEN_BROWSERS:
-        page = pages.BROWSERS[BROWSER](webgl=webgl)
-        page.add_preload_script(COUNT_FRAMES)
-        OPEN_BROWSERS[webgl] = page
-    return OPEN_BROWSERS[webgl]
+OPEN_PAGES = pages.OpenPages(COUNT_FRAMES)
 
 
 def tearDownModule():
-    for page in OPEN_BROWSERS.values():
-        page.close()
+    OPEN_PAGES.close()
 
 
 class LabTestCase(unittest.TestCase):
@@ -99,7 +90,7 @@ class LabTestCase(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.page = browser_with(cls.webgl)
+        cls.page = OPEN_PAGES.page(BROWSER, cls.webgl)
 
     def setUp(self):
         self.page.navigate("file://" + PAGE_FILE)

@@ -123,20 +123,11 @@ def native_sessions():
 
 # One browser for every case of the module, and one with WebGL turned off for the cases that
 # need it, each made when first needed.
-OPEN_BROWSERS = {}
-
-
-def browser_with(webgl):
-    if webgl not in OPEN_BROWSERS:
-        page = pages.BROWSERS[BROWSER](webgl=webgl)
-        page.add_preload_script(COUNT_INSTANCES)
-        OPEN_BROWSERS[webgl] = page
-    return OPEN_BROWSERS[webgl]
+OPEN_PAGES = pages.OpenPages(COUNT_INSTANCES)
 
 
 def tearDownModule():
-    for page in OPEN_BROWSERS.values():
-        page.close()
+    OPEN_PAGES.close()
 
 
 class PageTestCase(unittest.TestCase):
@@ -144,7 +135,7 @@ class PageTestCase(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.page = browser_with(cls.webgl)
+        cls.page = OPEN_PAGES.page(BROWSER, cls.webgl)
 
     def setUp(self):
         self.open()
