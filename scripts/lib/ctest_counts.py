@@ -15,7 +15,8 @@ import xml.etree.ElementTree as ElementTree
 
 GTEST_SKIPPED = re.compile(r"^\[  SKIPPED \] (\S+) \(\d+ ms\)$", re.M)
 GTEST_REASON = re.compile(r": Skipped\n(.*)")
-UNITTEST_SKIPPED = re.compile(r"^(\w+) \([\w.]+\) \.\.\. skipped '(.*)'$", re.M)
+# unittest writes the reason as Python's repr: in double quotes where it holds an apostrophe.
+UNITTEST_SKIPPED = re.compile(r"^(\w+) \([\w.]+\) \.\.\. skipped (?:'(.*)'|\"(.*)\")$", re.M)
 UNITTEST_TOTAL = re.compile(r"^(?:OK|FAILED) \(.*\bskipped=(\d+)", re.M)
 
 
@@ -34,7 +35,7 @@ def reason(case, output):
 def inner_skips(output):
     """The cases a passed case skipped inside itself: GoogleTest's and unittest's own reports."""
     names = GTEST_SKIPPED.findall(output)
-    listed = ["%s (%s)" % found for found in UNITTEST_SKIPPED.findall(output)]
+    listed = ["%s (%s)" % (name, single or double) for name, single, double in UNITTEST_SKIPPED.findall(output)]
     totals = [int(n) for n in UNITTEST_TOTAL.findall(output)]
     # unittest's closing line holds the count even where a case's own line was broken up.
     unnamed = max(sum(totals) - len(listed), 0)
