@@ -4,12 +4,14 @@ element, set the viewport, and tell what the browser asked the network for. Each
 whatever it would fetch to a recorder on 127.0.0.1, so nothing leaves the machine."""
 
 import json
+import unittest
 
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 
 import browser
 import firefox
+from processes import wait_for
 
 # WebDriver's codes of the keys without a character.
 ENTER = "\ue007"
@@ -164,3 +166,46 @@ class OpenPages:
         for page in self.open.values():
             page.close()
         self.open.clear()
+
+
+class PageCase(unittest.TestCase):
+    """A case on the one-file page: the browser from the module's OpenPages, with WebGL or not as
+    the class says, the page opened afresh before each case, and the waits and readings every
+    page module uses. The module sets open_pages, browser and page_file before the cases run."""
+
+    webgl = True
+    open_pages = None  # an OpenPages
+    browser = None  # a key of BROWSERS
+    page_file = None  # the page's absolute path
+
+    @classmethod
+    def setUpClass(cls):
+        cls.page = cls.open_pages.page(cls.browser, cls.webgl)
+
+    def setUp(self):
+        self.open()
+
+    def open(self):
+        self.page.navigate("file://" + self.page_file)
+        self.wait_until("the introduction", lambda: self.js("window.quelvantaIntroductionShown > 0"))
+
+    def js(self, expression):
+        return self.page.evaluate(expression)
+
+    def wait_until(self, what, check, seconds=20):
+        """check()'s last value, once it is true; fails the case after the seconds."""
+        last = [None]
+
+        def attempt():
+            last[0] = check()
+            return last[0]
+
+        self.assertTrue(wait_for(seconds, attempt), "not within %d s: %s" % (seconds, what))
+        return last[0]
+
+    def console(self):
+        return self.js("document.getElementById('output').textContent")
+
+    def shown(self, selector):
+        return self.js("(function(e) { return !!e && e.getClientRects().length > 0; })(document.querySelector(%s))"
+                       % json.dumps(selector))

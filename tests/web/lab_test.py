@@ -23,7 +23,6 @@ import urllib.parse
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(HERE, "..", "..", "scripts", "lib"), HERE]
 import browser  # noqa: E402
-import native  # noqa: E402
 import pages  # noqa: E402
 from pages import ENTER, ESCAPE  # noqa: E402
 
@@ -85,41 +84,13 @@ def tearDownModule():
     OPEN_PAGES.close()
 
 
-class LabTestCase(unittest.TestCase):
-    webgl = True
-
-    @classmethod
-    def setUpClass(cls):
-        cls.page = OPEN_PAGES.page(BROWSER, cls.webgl)
-
-    def setUp(self):
-        self.page.navigate("file://" + PAGE_FILE)
-        self.wait_until("the introduction", lambda: self.js("window.quelvantaIntroductionShown > 0"))
-
-    def js(self, expression):
-        return self.page.evaluate(expression)
-
-    def wait_until(self, what, check, seconds=20):
-        last = [None]
-
-        def attempt():
-            last[0] = check()
-            return last[0]
-
-        self.assertTrue(native.wait_for(seconds, attempt), "not within %d s: %s" % (seconds, what))
-        return last[0]
-
-    def shown(self, selector):
-        return self.js("(function(e) { return !!e && e.getClientRects().length > 0; })(document.querySelector(%s))"
-                       % json.dumps(selector))
+class LabTestCase(pages.PageCase):
+    open_pages = OPEN_PAGES
 
     def frames(self, count=2):
         """After this many more animation frames."""
         self.js("new Promise(function(done) { var n = %d; (function next() {"
                 " if (n-- > 0) requestAnimationFrame(next); else done(0); })(); })" % count)
-
-    def console(self):
-        return self.js("document.getElementById('output').textContent")
 
     def press(self, keys, echo):
         self.page.press(list(keys))
@@ -455,4 +426,5 @@ class WithoutWebGLTest(LabTestCase):
 if __name__ == "__main__":
     BROWSER = sys.argv[1]
     PAGE_FILE = os.path.abspath(sys.argv[2])
+    LabTestCase.browser, LabTestCase.page_file = BROWSER, PAGE_FILE
     unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)

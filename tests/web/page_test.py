@@ -130,35 +130,8 @@ def tearDownModule():
     OPEN_PAGES.close()
 
 
-class PageTestCase(unittest.TestCase):
-    webgl = True
-
-    @classmethod
-    def setUpClass(cls):
-        cls.page = OPEN_PAGES.page(BROWSER, cls.webgl)
-
-    def setUp(self):
-        self.open()
-
-    def open(self):
-        self.page.navigate("file://" + PAGE_FILE)
-        self.wait_until("the introduction", lambda: self.js("window.quelvantaIntroductionShown > 0"))
-
-    def js(self, expression):
-        return self.page.evaluate(expression)
-
-    def wait_until(self, what, check, seconds=20):
-        last = [None]
-
-        def attempt():
-            last[0] = check()
-            return last[0]
-
-        self.assertTrue(native.wait_for(seconds, attempt), "not within %d s: %s" % (seconds, what))
-        return last[0]
-
-    def console(self):
-        return self.js("document.getElementById('output').textContent")
+class PageTestCase(pages.PageCase):
+    open_pages = OPEN_PAGES
 
     def wait_for_console(self, text):
         self.wait_until("the console to end with %r" % text, lambda: self.console().endswith(text))
@@ -166,10 +139,6 @@ class PageTestCase(unittest.TestCase):
 
     def log_entries(self):
         return self.js("Array.from(document.querySelectorAll('#log p'), function(p) { return p.textContent; })")
-
-    def shown(self, selector):
-        return self.js("(function(e) { return !!e && e.getClientRects().length > 0; })(document.querySelector('%s'))"
-                       % selector)
 
     def focused(self):
         return self.js("(function(e) { return e.id || e.dataset.key || e.dataset.action || e.tagName; })"
@@ -976,6 +945,7 @@ if __name__ == "__main__":
     PAGE_FILE = os.path.abspath(sys.argv[2])
     NATIVE_BINARY = sys.argv[3]
     OUT_DIR = sys.argv[4]
+    PageTestCase.browser, PageTestCase.page_file = BROWSER, PAGE_FILE
     # Without it every console case fails deep in a thread; say once what is missing.
     if not os.access(NATIVE_BINARY, os.X_OK):
         sys.exit("no native program at '%s': build it first (cmake --preset release && "
